@@ -1,0 +1,29 @@
+// Reading and replacing small files whole.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zerb::platform {
+
+// Something that could not be read is not absent: its owner reports it and leaves it alone.
+enum class ReadStatus { Found, Absent, Unreadable };
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Absent;
+  QByteArray data;
+
+  bool found() const { return status == ReadStatus::Found; }
+  bool unreadable() const { return status == ReadStatus::Unreadable; }
+};
+
+inline constexpr qint64 kMaxSmallFileSize = 16 * 1024 * 1024;
+
+// Anything but a regular file of at most `maxSize` bytes is unreadable.
+ReadResult readWholeFile(const QString& path, qint64 maxSize = kMaxSmallFileSize);
+
+// Replaces the file so that a crash leaves its old or its new content, makes its folder if need
+// be, and keeps it private to the user (mode 0600). On failure the old content stays.
+bool writeFileAtomically(const QString& path, const QByteArray& data);
+
+}  // namespace zerb::platform

@@ -1,0 +1,81 @@
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <mutex>
+
+#include "platform/files.h"
+
+namespace zerb::platform {
+namespace {
+
+std::mutex gMutex;
+QString gProfileFolder;
+
+// `subfolder` of the profile folder when one was given, else the standard place.
+QString folderFor(const QString& subfolder, QStandardPaths::StandardLocation standard,
+                  const QString& standardSuffix) {
+  const std::lock_guard lock(gMutex);
+  if (!gProfileFolder.isEmpty()) return gProfileFolder + '/' + subfolder;
+  return QStandardPaths::writableLocation(standard) + standardSuffix;
+}
+
+bool makePrivateFolder(const QString& path) {
+  if (QFileInfo(path).isDir()) return true;
+  return QDir().mkpath(path) &&
+         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+bool openProfile(const QString& folder) {
+  {
+    const std::lock_guard lock(gMutex);
+    gProfileFolder = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+  }
+  return makePrivateFolder(configFolder()) && makePrivateFolder(dataFolder()) &&
+         makePrivateFolder(documentsFolder());
+}
+
+QString configFolder() {
+  return folderFor("config", QStandardPaths::GenericConfigLocation, "/tessaravund");
+}
+
+QString dataFolder() {
+  return folderFor("data", QStandardPaths::GenericDataLocation, "/tessaravund");
+}
+
+QString documentsFolder() {
+  return dataFolder() + "/Documents";
+}
+QString inboxFolder() {
+  return documentsFolder() + "/Inbox";
+}
+QString picturesFolder() {
+  return folderFor("Pictures", QStandardPaths::PicturesLocation, {});
+}
+
+bool isInsideDocuments(const QString& path) {
+  const QString documents = QFileInfo(documentsFolder()).canonicalFilePath();
+  return !documents.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(documents + '/');
+}
+
+QString importIntoDocuments(const QString& path) {
+  const QFileInfo source(path);
+  if (isInsideDocuments(path)) return source.absoluteFilePath();
+  const ReadResult content = readWholeFile(path);
+  if (!content.found()) return {};
+
+  const QString suffix = source.suffix().isEmpty() ? QString() : '.' + source.suffix();
+  QString target = inboxFolder() + '/' + source.fileName();
+  for (int number = 1; QFileInfo::exists(target); ++number) {
+    const ReadResult earlier = readWholeFile(target);
+    if (earlier.found() && earlier.data == content.data) return target;
+    target =
+        inboxFolder() + '/' + source.completeBaseName() + '-' + QString::number(number) + suffix;
+  }
+  return writeFileAtomically(target, content.data) ? target : QString();
+}
+
+}  // namespace zerb::platform

@@ -1,0 +1,9 @@
+#include "platform/version.h"
+
+namespace zerb::platform {
+
+QString applicationVersion() {
+  return TESSARAVUND_VERSION;
+}
+
+}  // namespace zerb::platform
