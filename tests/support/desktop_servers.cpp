@@ -1,0 +1,207 @@
+#include "support/desktop_servers.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <stdexcept>
+
+#include "support/ports.h"
+#include "support/scripted_server.h"
+
+namespace zerb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kRdpConfig[] = R"([Globals]
+ini_version=1
+fork=true
+port=tcp://127.0.0.1:$PORT
+tcp_nodelay=true
+security_layer=$LAYER
+crypt_level=$LEVEL
+certificate=$CERT
+key_file=$KEY
+autorun=desk
+allow_channels=true
+bitmap_cache=$CACHE
+bitmap_compression=$RLE
+bulk_compression=$BULK
+max_bpp=32
+use_fastpath=$FASTPATH
+[Logging]
+LogFile=$DIR/server.log
+LogLevel=DEBUG
+EnableSyslog=false
+[Channels]
+rdpdr=true
+rdpsnd=true
+drdynvc=true
+cliprdr=true
+[desk]
+name=desk
+lib=libvnc.so
+ip=127.0.0.1
+port=$SCREEN
+username=na
+password=na
+)";
+
+std::string sizeText(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string truth(bool value) {
+  return value ? "true" : "false";
+}
+
+std::string levelName(RdpOptions::Security security) {
+  constexpr const char* kNames[] = {"high", "low", "medium", "high", "fips"};
+  return kNames[static_cast<size_t>(security)];
+}
+
+// Root in a container may be allowed a mount namespace but no user namespace, or the reverse.
+const char* namespaceFlags() {
+  static const char* const flags =
+      Process({{"unshare", "-Urm", "true"}}).wait() == 0 ? "-Urm" : "-m";
+  return flags;
+}
+
+std::shared_ptr<Peer> connectToUnixSocket(const std::string& path) {
+  auto peer = std::make_shared<Peer>(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (connect(peer->fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+  return peer;
+}
+
+}  // namespace
+
+std::string XServer::display() const {
+  return ":" + std::to_string(std::stoi(readFile(dir().file("display"))));
+}
+
+XDesktop& XServer::desktop() {
+  if (!desktop_) desktop_ = std::make_unique<XDesktop>(display());
+  return *desktop_;
+}
+
+void XServer::kill() {
+  desktop_.reset();  // Xlib ends the process when its server goes away under it.
+  Server::kill();
+  fs::remove(dir().file("display"));
+}
+
+// The server picks a free display number itself and writes it down once it is ready. It listens on
+// an abstract socket only, so being killed leaves nothing behind.
+void XServer::launchX(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"sh", "-c", "exec \"$@\" 3>display", "sh"});
+  argv.insert(argv.end(), {"-displayfd", "3", "-nolisten", "tcp", "-nolisten", "unix", "-noreset"});
+  launch(confined(std::move(argv)),
+         [this] { return readFile(dir().file("display")).ends_with('\n'); });
+}
+
+XvfbServer::XvfbServer(int width, int height) {
+  launchX({"Xvfb", "-screen", "0", sizeText(width, height) + "x24"});
+}
+
+VncServer::VncServer(const VncOptions& options) : XServer(options.port) {
+  if (!options.password.empty()) {
+    Command obscure = confined({"sh", "-c", "tigervncpasswd -f >password"});
+    obscure.input = options.password + "\n";
+    run(obscure);
+  }
+  launchX({"Xtigervnc", "-geometry", sizeText(options.width, options.height), "-depth", "24",
+           "-interface", "127.0.0.1", "-rfbport", std::to_string(port()), "-SecurityTypes",
+           options.password.empty() ? "None" : "VncAuth", "-PasswordFile", dir().file("password"),
+           "-UseBlacklist=0", "-AlwaysShared"});
+}
+
+RdpServer::RdpServer(const RdpOptions& options)
+    : Server(options.port),
+      screen_({.width = options.width, .height = options.height}),
+      certificate_(options.certificate ? *options.certificate : testAuthority().issue()) {
+  const bool tls = options.security == RdpOptions::Security::Tls;
+  std::string config = expand(kRdpConfig, {{"LAYER", tls ? "tls" : "rdp"},
+                                           {"LEVEL", levelName(options.security)},
+                                           {"CERT", certificate_.certFile},
+                                           {"KEY", certificate_.keyFile},
+                                           {"CACHE", truth(options.bitmapCache)},
+                                           {"RLE", truth(options.bitmapCompression)},
+                                           {"BULK", truth(options.bulkCompression)},
+                                           {"FASTPATH", options.fastPath ? "both" : "none"},
+                                           {"SCREEN", std::to_string(screen_.port())}});
+  if (options.channels) config += "chansrvport=DISPLAY(" + screen_.display().substr(1) + ")\n";
+  Command server = confined({"xrdp", "-n", "-c", dir().write("xrdp.ini", config)});
+
+  if (!tls || options.channels) {
+    run(confined({"sh", "-c",
+                  "mkdir -p etc run/xrdp/sockdir && cd /etc/xrdp && "
+                  "cp km-* xrdp_keyboard.ini sesman.ini ~/etc/"}));
+    server = withPrivateFolders(server.argv);
+  }
+  if (!tls) run(withPrivateFolders({"xrdp-keygen", "xrdp", "etc/rsakeys.ini"}));
+  if (options.channels) {
+    Command channels = withPrivateFolders({"xrdp-chansrv"});
+    channels.env["DISPLAY"] = screen_.display();
+    channels.env["CHANSRV_LOG_PATH"] = dir().path();
+    channelServer_ = std::make_unique<Process>(channels);
+    awaitReady(*channelServer_, "xrdp-chansrv",
+               [this] { return fs::exists(channelSocket("xrdp_chansrv_socket_")); });
+  }
+  launch(server);
+  desktop();  // Hides the pointer before any client sees it.
+}
+
+// The key for standard security and the channel sockets have fixed paths under /etc and /run.
+Command RdpServer::withPrivateFolders(std::vector<std::string> argv) const {
+  argv.insert(argv.begin(),
+              {"unshare", namespaceFlags(), "sh", "-c",
+               "mount -n --bind etc /etc/xrdp && mount -n --bind run /run && exec \"$@\"", "sh"});
+  return confined(std::move(argv));
+}
+
+std::string RdpServer::channelSocket(const std::string& name) const {
+  return dir().file("run/xrdp/sockdir/" + name + screen_.display().substr(1));
+}
+
+std::string RdpServer::channelLog() const {
+  return readFile(dir().file("xrdp-chansrv." + screen_.display().substr(1) + ".log"));
+}
+
+void RdpServer::playSound(std::span<const int16_t> samples) {
+  const auto connected = [this] {
+    if (!soundFeed_)
+      soundFeed_ = connectToUnixSocket(channelSocket("xrdp_chansrv_audio_out_socket_"));
+    return soundFeed_ != nullptr;
+  };
+  if (!waitUntil(connected)) throw std::runtime_error("no sound channel:\n" + channelLog());
+  constexpr size_t kSamplesAMessage = 2048;
+  while (!samples.empty()) {
+    const auto piece = samples.first(std::min(samples.size(), kSamplesAMessage));
+    const uint32_t header[] = {0, static_cast<uint32_t>(8 + piece.size_bytes())};
+    soundFeed_->write({reinterpret_cast<const char*>(header), sizeof header});
+    soundFeed_->write({reinterpret_cast<const char*>(piece.data()), piece.size_bytes()});
+    samples = samples.subspan(piece.size());
+  }
+}
+
+NlaServer::NlaServer(const NlaOptions& options)
+    : screen_(options.width, options.height),
+      certificate_(testAuthority().issue({.rsaBits = options.rsaBits})) {
+  dir().write(".config/freerdp/shadow/shadow.crt", readFile(certificate_.certFile));
+  dir().write(".config/freerdp/shadow/shadow.key", readFile(certificate_.keyFile));
+  const std::string account =
+      run(confined({"winpr-hash", "-u", options.user, "-p", options.password, "-f", "sam"}));
+  desktop();
+  launch(confined({"freerdp-shadow-cli", "/bind-address:127.0.0.1", expand("/port:$PORT"),
+                   "/sec:nla", "+auth", "/sam-file:" + dir().write("sam", account)},
+                  {{"DISPLAY", screen_.display()}}));
+}
+
+// Before the display that it watches.
+NlaServer::~NlaServer() {
+  kill();
+}
+
+}  // namespace zerb::test

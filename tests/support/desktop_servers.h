@@ -1,0 +1,119 @@
+// Real X, VNC and RDP servers. Each has a `desktop()` to paint on and to read input from.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/certificates.h"
+#include "support/server.h"
+#include "support/x_desktop.h"
+
+namespace zerb::test {
+
+class XServer : public Server {
+ public:
+  // ":N", the value for DISPLAY.
+  std::string display() const;
+  // Made on first use, and gone after `kill`.
+  XDesktop& desktop();
+  void kill() override;
+
+ protected:
+  using Server::Server;
+  void launchX(std::vector<std::string> argv);
+
+ private:
+  std::unique_ptr<XDesktop> desktop_;
+};
+
+// A bare X server, for running real windows.
+class XvfbServer : public XServer {
+ public:
+  explicit XvfbServer(int width = 640, int height = 480);
+};
+
+struct VncOptions {
+  int width = 640;
+  int height = 480;
+  // Empty asks for no authentication.
+  std::string password = {};
+  uint16_t port = 0;
+};
+
+// Sends Raw, CopyRect, RRE, Hextile and ZRLE, but never Zlib.
+class VncServer : public XServer {
+ public:
+  explicit VncServer(const VncOptions& options = {});
+};
+
+struct RdpOptions {
+  // TLS, or standard RDP security at one of its levels.
+  enum class Security { Tls, Low, Medium, High, Fips };
+  Security security = Security::Tls;
+  // The size of the desktop behind it. Ask for the same size when connecting.
+  int width = 640;
+  int height = 480;
+  bool bitmapCache = true;
+  bool bitmapCompression = true;
+  bool bulkCompression = true;
+  bool fastPath = true;
+  // Also runs the server for the clipboard, device, dynamic and sound channels.
+  bool channels = false;
+  // By default one from `testAuthority()` for localhost and 127.0.0.1.
+  std::optional<Certificate> certificate = {};
+  uint16_t port = 0;
+};
+
+// An RDP server without network level authentication. A client that logs on automatically, under
+// any name, reaches the desktop; any other is shown the server's login window.
+class RdpServer : public Server {
+ public:
+  explicit RdpServer(const RdpOptions& options = {});
+
+  XDesktop& desktop() { return screen_.desktop(); }
+  VncServer& screen() { return screen_; }
+  const Certificate& certificate() const { return certificate_; }
+
+  // The rest needs `channels`.
+  std::string channelLog() const;
+  // Plays interleaved 16-bit stereo to the client, at the rate they agreed on. The server holds
+  // the tail back, so end with silence. Throws when no client has agreed on a format in time.
+  void playSound(std::span<const int16_t> samples);
+
+ private:
+  Command withPrivateFolders(std::vector<std::string> argv) const;
+  std::string channelSocket(const std::string& name) const;
+
+  VncServer screen_;
+  Certificate certificate_;
+  std::unique_ptr<Process> channelServer_;
+  std::shared_ptr<class Peer> soundFeed_;
+};
+
+struct NlaOptions {
+  std::string user = "user";
+  std::string password = "secret";
+  int width = 640;
+  int height = 480;
+  // The key size of its certificate, which `testAuthority()` issues for localhost and 127.0.0.1.
+  int rsaBits = 2048;
+};
+
+// An RDP server that insists on network level authentication. It answers a wrong password by
+// closing the connection. Connect at 15, 16 or 32 bits a pixel.
+class NlaServer : public Server {
+ public:
+  explicit NlaServer(const NlaOptions& options = {});
+  ~NlaServer() override;
+
+  XDesktop& desktop() { return screen_.desktop(); }
+  const Certificate& certificate() const { return certificate_; }
+
+ private:
+  XvfbServer screen_;
+  Certificate certificate_;
+};
+
+}  // namespace zerb::test
