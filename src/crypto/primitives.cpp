@@ -46,7 +46,7 @@ const Algorithms& algorithms() {
 
 template <typename Digest>
 Digest hash(const EVP_MD* algorithm, Pieces data) {
-  const ssl::Ptr<EVP_MD_CTX> context(EVP_MD_CTX_new());
+  thread_local const ssl::Ptr<EVP_MD_CTX> context(EVP_MD_CTX_new());
   require(context && EVP_DigestInit_ex2(context.get(), algorithm, nullptr), "starting a hash");
   for (ByteSpan piece : data) {
     require(EVP_DigestUpdate(context.get(), piece.data(), piece.size()), "hashing");
@@ -128,11 +128,13 @@ Digest256 sha256(Pieces data) {
 }
 
 Digest128 hmacMd5(ByteSpan key, Pieces data) {
-  return hmac<Digest128>(newHmac("MD5").get(), key, data);
+  thread_local const auto context = newHmac("MD5");
+  return hmac<Digest128>(context.get(), key, data);
 }
 
 Digest160 hmacSha1(ByteSpan key, Pieces data) {
-  return hmac<Digest160>(newHmac("SHA1").get(), key, data);
+  thread_local const auto context = newHmac("SHA1");
+  return hmac<Digest160>(context.get(), key, data);
 }
 
 void fillRandom(MutableByteSpan out) {

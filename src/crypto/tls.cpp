@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "base/text.h"
+
 namespace zerb {
 namespace {
 
@@ -30,6 +32,11 @@ SSL_CTX* newClientContext() {
 SSL_CTX* clientContext() {
   static SSL_CTX* const context = newClientContext();
   return context;
+}
+
+std::string canonicalHost(std::string_view host) {
+  if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
+  return toLower(host);
 }
 
 // Only a DNS name may be sent as the server name.
@@ -118,8 +125,8 @@ TlsConnection::TlsConnection(TlsTransport transport, TlsOptions options)
   SSL_set_bio(ssl_.get(), bio, bio);
   SSL_set_info_callback(ssl_.get(), Callbacks::info);
   SSL_set_connect_state(ssl_.get());
-  options_.peer = trust::realDestination(options_.peer);
   std::string& host = options_.peer.host;
+  host = canonicalHost(host);
   if (isHostName(host)) {
     SSL_ctrl(ssl_.get(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, host.data());
   }

@@ -1,9 +1,6 @@
 #include "crypto/trust.h"
 
-#include <algorithm>
 #include <map>
-
-#include "base/text.h"
 
 namespace zerb {
 namespace {
@@ -30,7 +27,6 @@ struct TrustState {
   std::mutex mutex;
   trust::Asker asker;
   std::shared_ptr<PinStore> pins = std::make_shared<MemoryPinStore>();
-  std::vector<const trust::LocalForward*> forwards;
   int openQuestions = 0;
   TimePoint askingSince;
   Duration askedEarlier{};
@@ -55,11 +51,6 @@ void noteQuestionOpened() {
 void noteQuestionClosed() {
   const std::lock_guard lock(shared().mutex);
   if (--shared().openQuestions == 0) shared().askedEarlier += Clock::now() - shared().askingSince;
-}
-
-std::string canonicalHost(std::string_view host) {
-  if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
-  return toLower(host);
 }
 
 }  // namespace
@@ -165,29 +156,6 @@ PausingDeadline::PausingDeadline(Duration limit)
 Duration PausingDeadline::remaining() const {
   const Duration paused = timeSpentAsking() - askedBefore_;
   return Deadline::at(end_ + paused).remaining();
-}
-
-LocalForward::LocalForward(uint16_t localPort, TlsPeer destination)
-    : localPort_(localPort), destination_(std::move(destination)) {
-  const std::lock_guard lock(shared().mutex);
-  shared().forwards.insert(shared().forwards.begin(), this);
-}
-
-LocalForward::~LocalForward() {
-  const std::lock_guard lock(shared().mutex);
-  std::erase(shared().forwards, this);
-}
-
-TlsPeer realDestination(const TlsPeer& peer) {
-  const std::string host = canonicalHost(peer.host);
-  if (host == "127.0.0.1" || host == "localhost") {
-    const std::lock_guard lock(shared().mutex);
-    for (const LocalForward* forward : shared().forwards) {
-      if (forward->localPort() != peer.port) continue;
-      return {canonicalHost(forward->destination().host), forward->destination().port};
-    }
-  }
-  return {host, peer.port};
 }
 
 }  // namespace trust

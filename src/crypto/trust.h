@@ -18,7 +18,8 @@
 
 namespace zerb {
 
-// The server that the user asked for. The host carries no port suffix.
+// The server that the user asked for: behind a local proxy or tunnel, the real destination and not
+// the loopback address. The host carries no port suffix.
 struct TlsPeer {
   std::string host;
   uint16_t port = 0;
@@ -117,27 +118,6 @@ class PausingDeadline {
   TimePoint end_;
   Duration askedBefore_;
 };
-
-// While this object lives, a TLS server reached at `localPort` on loopback is verified, asked about
-// and pinned as `destination`. Whoever runs a local proxy or tunnel holds one for its listener, so
-// the client that connects to it need know nothing. The newest object for a port counts.
-class LocalForward {
- public:
-  LocalForward(uint16_t localPort, TlsPeer destination);
-  ~LocalForward();
-  LocalForward(const LocalForward&) = delete;
-  LocalForward& operator=(const LocalForward&) = delete;
-
-  uint16_t localPort() const { return localPort_; }
-  const TlsPeer& destination() const { return destination_; }
-
- private:
-  const uint16_t localPort_;
-  const TlsPeer destination_;
-};
-
-// `peer` in lower case, or the destination of the LocalForward that it names.
-TlsPeer realDestination(const TlsPeer& peer);
 
 }  // namespace trust
 }  // namespace zerb
