@@ -1,0 +1,98 @@
+#include "model/connection_import.h"
+
+#include <QUrl>
+
+#include "base/clock.h"
+#include "desktop/surface.h"
+#include "model/user_connection_entry.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace zerb::ConnectionManagerHelper {
+namespace {
+
+constexpr qint64 kMaxFileSize = 1024 * 1024;
+constexpr auto kFetchTimeout = 60s;
+constexpr int kMinDesktopSide = 200;
+constexpr QLatin1String kOwnScheme("tessaravund:");
+constexpr QLatin1String kDocuments("Documents/");
+
+// Empty unless the reference names a file that really lies below Documents.
+QString localPath(const QString& reference) {
+  // The profile may itself lie in some "Documents" folder, and names may hold percent signs.
+  for (const QString& path : {reference, QUrl(reference).toLocalFile()}) {
+    if (path.startsWith('/') && platform::isInsideDocuments(path)) return path;
+  }
+  const qsizetype position = reference.indexOf(kDocuments);
+  if (position < 0) return {};
+  const QByteArray relative = reference.mid(position + kDocuments.size()).toUtf8();
+  const QString path = platform::documentsFolder() + '/' + QUrl::fromPercentEncoding(relative);
+  return platform::isInsideDocuments(path) ? path : QString();
+}
+
+// The loader refuses whatever does not come out as http or https.
+QUrl remoteUrl(const QString& reference) {
+  if (!reference.startsWith(kOwnScheme, Qt::CaseInsensitive)) return reference;
+  const QString remainder = reference.mid(kOwnScheme.size());
+  return QUrl(remainder).scheme().isEmpty() ? "http:" + remainder : remainder;
+}
+
+std::optional<ConnectionLoginInfo> readLocal(const QString& reference) {
+  const QString path = localPath(reference);
+  if (path.isEmpty()) return std::nullopt;
+  const auto text = decodeRdpFile(platform::readWholeFile(path, kMaxFileSize).data);
+  if (!text || !mentionsFullAddress(*text)) return std::nullopt;
+  return loginInfoFromRdpFile(parseRdpFile(*text));
+}
+
+std::optional<ConnectionLoginInfo> readFetched(const platform::UrlResponse& response) {
+  const auto text = response.succeeded() ? decodeRdpFile(response.body) : std::nullopt;
+  return text ? loginInfoFromRdpFile(parseRdpFile(*text)) : std::nullopt;
+}
+
+QSize desktopSize(const RdpFileSettings& file) {
+  const auto isSensible = [](int side) {
+    return side >= kMinDesktopSide && side <= kMaxSurfaceSide;
+  };
+  if (isSensible(file.desktopWidth) && isSensible(file.desktopHeight)) {
+    return {file.desktopWidth, file.desktopHeight};
+  }
+  return platform::isTablet() ? QSize(768, 1024) : QSize(640, 960);
+}
+
+}  // namespace
+
+bool isRemoteReference(const QString& reference) {
+  return !reference.startsWith('/') && !reference.startsWith("file", Qt::CaseInsensitive);
+}
+
+void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportCompletion done) {
+  loader.cancel();
+  if (!isRemoteReference(reference)) return done(readLocal(reference));
+  loader.load({.url = remoteUrl(reference), .timeout = kFetchTimeout, .maxSize = kMaxFileSize},
+              [done](const platform::UrlResponse& response) { done(readFetched(response)); });
+}
+
+std::optional<ConnectionLoginInfo> loginInfoFromRdpFile(const RdpFileSettings& file) {
+  const int port = file.serverPort == 0 ? kDefaultRdpPort : file.serverPort;
+  if (!isValidPort(port)) return std::nullopt;
+  return ConnectionLoginInfo{
+      .host = file.fullAddress,
+      .username = file.username,
+      .password = file.password,
+      .port = port,
+      .resolution = desktopSize(file),
+      .keyboardLanguage = kDefaultKeyboardLanguage,
+      .domain = file.domain,
+      .shell = file.alternateShell,
+      .workingDirectory = file.workingDirectory,
+      .disableWallpaper = file.disableWallpaper,
+      .disableWindowDrag = file.disableWindowDrag,
+      .disableMenuAnimations = file.disableMenuAnimations,
+      .disableThemes = file.disableThemes,
+      .audioMode = file.audioMode,
+  };
+}
+
+}  // namespace zerb::ConnectionManagerHelper

@@ -1,0 +1,27 @@
+// Turns a reference to a connection file into what starts a session. Main thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "model/connection_login_info.h"
+#include "model/rdp_file.h"
+#include "platform/url_loader.h"
+
+namespace zerb::ConnectionManagerHelper {
+
+using ImportCompletion = std::function<void(const std::optional<ConnectionLoginInfo>&)>;
+
+// `reference` is a path or file: URL below the Documents folder, an http or https URL, or such a
+// URL behind the program's own scheme. The result is nullopt when no usable file could be read.
+// For a local file it comes before this returns; a remote one is fetched with `loader`, which
+// drops any earlier fetch.
+void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportCompletion done);
+
+// Whether getUrlParams would go to the network for it.
+bool isRemoteReference(const QString& reference);
+
+// The settings with their defaults filled in; nullopt when the port is not one.
+std::optional<ConnectionLoginInfo> loginInfoFromRdpFile(const RdpFileSettings& file);
+
+}  // namespace zerb::ConnectionManagerHelper
