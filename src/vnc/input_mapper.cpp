@@ -1,0 +1,130 @@
+#include "vnc/input_mapper.h"
+
+#include <string_view>
+
+#include "desktop/keyboard_layouts.h"
+#include "vnc/client_messages.h"
+
+namespace zerb::rfb {
+namespace {
+
+constexpr uint32_t kKeysymReturn = 0xFF0D;
+constexpr uint32_t kKeysymF1 = 0xFFBE;
+constexpr uint16_t kScanF1 = 59;
+constexpr uint16_t kScanF10 = 68;
+constexpr uint16_t kScanExtendedPrefix = 224;
+constexpr uint16_t kLastLatin1 = 0xFF;
+
+// Keys with consecutive scan codes. A Latin-1 character is its own keysym.
+struct CharacterKeys {
+  uint16_t firstScanCode;
+  std::string_view plain;
+  std::string_view shifted;
+};
+
+constexpr CharacterKeys kCharacterKeys[] = {
+    {2, "1234567890-=", "!@#$%^&*()_+"},
+    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {30, "asdfghjkl;'", "ASDFGHJKL:\""},
+    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {57, " ", " "},
+};
+
+struct NamedKey {
+  uint16_t scanCode;
+  uint32_t keysym;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {1, 0xFF1B},          // Escape
+    {14, 0xFF08},         // BackSpace
+    {15, 0xFF09},         // Tab
+    {28, kKeysymReturn},  // Return
+    {29, 0xFFE3},         // Control_L
+    {54, 0xFFE1},         // Shift_L
+    {56, 0xFFE9},         // Alt_L
+    {71, 0xFF50},         // Home
+    {72, 0xFF52},         // Up
+    {73, 0xFF55},         // Prior
+    {75, 0xFF51},         // Left
+    {77, 0xFF53},         // Right
+    {79, 0xFF57},         // End
+    {80, 0xFF54},         // Down
+    {81, 0xFF56},         // Next
+    {82, 0xFF63},         // Insert
+    {83, 0xFFFF},         // Delete
+    {87, 0xFFC8},         // F11
+    {88, 0xFFC9},         // F12
+    {91, 0xFFEC},         // Super_R
+    {125, 0xFFE7},        // Meta_L
+};
+
+struct Button {
+  uint16_t flag;
+  uint8_t mask;
+};
+
+constexpr Button kButtons[] = {{kMouseButton1, 1}, {kMouseButton3, 2}, {kMouseButton2, 4}};
+constexpr uint8_t kWheelUpMask = 8;
+constexpr uint8_t kWheelDownMask = 16;
+
+}  // namespace
+
+std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift) {
+  for (const CharacterKeys& keys : kCharacterKeys) {
+    const size_t index = static_cast<uint16_t>(scanCode - keys.firstScanCode);
+    if (index < keys.plain.size()) return (shift ? keys.shifted : keys.plain)[index];
+  }
+  if (scanCode >= kScanF1 && scanCode <= kScanF10) return kKeysymF1 + scanCode - kScanF1;
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.scanCode == scanCode) return key.keysym;
+  }
+  return std::nullopt;
+}
+
+void InputMapper::vnc_buffer_send_input(const buffered_input& event, ByteWriter& out) {
+  const bool pressed = !(event.flags & kKeyReleased);
+  switch (event.type) {
+    case kInputScanCode: mapScanCode(event.p1, pressed, out); break;
+    case kInputMouse: mapMouse(event, out); break;
+    case kInputUnicode:
+      if (event.p1 > kLastLatin1) break;
+      SendKeyEvent(out, event.p1 == '\n' ? kKeysymReturn : event.p1, pressed);
+      break;
+    case kInputWheel:
+      SendPointerEvent(out, lastMouseX_, lastMouseY_,
+                       event.p1 == kWheelDown ? kWheelDownMask : kWheelUpMask);
+      SendPointerEvent(out, lastMouseX_, lastMouseY_, 0);
+      break;
+  }
+}
+
+// The left Shift key is never sent: it only selects the keysym, and the server adds what it needs.
+void InputMapper::mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out) {
+  if (scanCode == kScanShift || scanCode == kScanExtendedPrefix) {
+    shift_ = pressed && scanCode == kScanShift;
+    return;
+  }
+  const std::optional<uint32_t> keysym = keyMap(scanCode, shift_);
+  if (!keysym) return;
+
+  // Shift may have changed since the key went down; what was pressed is what must be released.
+  const auto held = heldKeysyms_.extract(scanCode);
+  if (!pressed) return SendKeyEvent(out, held ? held.mapped() : *keysym, false);
+  if (held && held.mapped() != *keysym) SendKeyEvent(out, held.mapped(), false);
+  heldKeysyms_[scanCode] = *keysym;
+  SendKeyEvent(out, *keysym, true);
+}
+
+// A move keeps the held buttons; any other event releases all but the one that it presses.
+void InputMapper::mapMouse(const buffered_input& event, ByteWriter& out) {
+  lastMouseX_ = event.p1;
+  lastMouseY_ = event.p2;
+  if (!(event.flags & kMouseMove)) buttonMask_ = 0;
+  for (const Button& button : kButtons) {
+    if ((event.flags & button.flag) && (event.flags & kMousePressed)) buttonMask_ |= button.mask;
+  }
+  SendPointerEvent(out, lastMouseX_, lastMouseY_, buttonMask_);
+}
+
+}  // namespace zerb::rfb

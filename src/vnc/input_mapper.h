@@ -1,0 +1,32 @@
+// Turns the input ring's events into RFB key and pointer messages. It remembers what is held, so
+// each session has its own.
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "base/bytes.h"
+#include "desktop/input_ring.h"
+
+namespace zerb::rfb {
+
+// The X keysym of a scan code on a US keyboard; nothing for a key that is not sent.
+std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift);
+
+class InputMapper {
+ public:
+  // Appends the messages for `event`, if it has any, to `out`.
+  void vnc_buffer_send_input(const buffered_input& event, ByteWriter& out);
+
+ private:
+  void mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out);
+  void mapMouse(const buffered_input& event, ByteWriter& out);
+
+  bool shift_ = false;
+  std::map<uint16_t, uint32_t> heldKeysyms_;  // by scan code
+  uint8_t buttonMask_ = 0;
+  uint16_t lastMouseX_ = 0;
+  uint16_t lastMouseY_ = 0;
+};
+
+}  // namespace zerb::rfb

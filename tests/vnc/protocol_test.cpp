@@ -1,0 +1,221 @@
+// What a real server cannot be made to send: the Zlib encoding, other versions, and faults.
+#include <gmock/gmock.h>
+#include <zlib.h>
+
+#include "desktop/input_ring.h"
+#include "support/picture.h"
+#include "support/scripted_server.h"
+#include "vnc/handshake.h"
+#include "vnc/input_mapper.h"
+#include "vnc/message_reader.h"
+#include "vnc/running_client.h"
+
+namespace zerb::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string hex(std::string_view digits) {
+  return std::string(asText(fromHex(digits).value()));
+}
+
+std::string u32(size_t value) {
+  return std::string(asText(ByteWriter().u32be(value).span()));
+}
+
+// An update of one rectangle, without its payload.
+std::string update(int x, int y, int width, int height, int encoding) {
+  ByteWriter out;
+  out.u32be(1).u16be(x).u16be(y).u16be(width).u16be(height).i32be(encoding);
+  return std::string(asText(out.span()));
+}
+
+std::string serverInit(int width, int height, const std::string& name = "desk") {
+  return u32(width << 16 | height) + std::string(16, '\0') + u32(name.size()) + name;
+}
+
+// The server's side of a session's zlib stream.
+class Deflater {
+ public:
+  Deflater() { deflateInit(&stream_, Z_DEFAULT_COMPRESSION); }
+  ~Deflater() { deflateEnd(&stream_); }
+
+  std::string block(std::string plain) {
+    std::string packed(plain.size() + 1024, '\0');
+    stream_.next_in = reinterpret_cast<Bytef*>(plain.data());
+    stream_.avail_in = plain.size();
+    stream_.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream_.avail_out = packed.size();
+    deflate(&stream_, Z_SYNC_FLUSH);
+    packed.resize(packed.size() - stream_.avail_out);
+    return u32(packed.size()) + packed;
+  }
+
+ private:
+  z_stream stream_{};
+};
+
+std::string pixelBytes(const Picture& picture) {
+  const std::vector<uint16_t> pixels = picture.rgb555();
+  return {reinterpret_cast<const char*>(pixels.data()), pixels.size() * 2};
+}
+
+// Handles every message; false when one fails.
+bool play(const std::string& stream, uint16_t width, uint16_t height) {
+  clearErrorLog();
+  const std::string withBell = stream + '\2';
+  rfb::ServerStream in(asBytes(withBell));
+  rfb::MessageReader reader(in);
+  reader.setDesktop({width, height});
+  for (;;) {
+    const auto result = reader.vnc_handle_message();
+    if (result == rfb::MessageReader::Result::Failed) return false;
+    if (result == rfb::MessageReader::Result::Other && !in.hasBuffered()) return true;
+  }
+}
+
+TEST(VncProtocol, ZlibRectanglesShareOneStreamAndRaiseNoError) {
+  const Picture first = desktopPicture(300, 200);
+  const Picture second = noisyPicture(300, 200);
+  std::string opening;
+  ScriptedServer server([&](Peer& client) {
+    client.write("RFB 003.008\n" + u32(1) + serverInit(300, 200, std::string(5000, 'n')));
+    opening = client.read(12 + 1 + 20 + 28 + 10);
+    Deflater zlib;
+    client.write(update(0, 0, 300, 200, 6) + zlib.block(pixelBytes(first)));
+    client.read(20);  // the first request for changes, and the one that follows the update
+    client.write(hex("03000000") + u32(100000) + std::string(100000, 'c') + hex("02 fe"));
+    client.write(hex("01 00 0000 0002") + std::string(12, 'm'));
+    client.write(update(0, 0, 300, 200, 6) + zlib.block(pixelBytes(second)));
+    client.readToEnd();
+  });
+  {
+    RunningClient client(server.port());
+    EXPECT_TRUE(waitUntil([&] { return difference(second, client.surface().snapshot()).empty(); }));
+    EXPECT_FALSE(gRDP_Err_Flag) << gRDP_Err_String();
+  }
+  ASSERT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+  EXPECT_EQ(opening, "RFB 003.003\n" + hex("00"
+                                           "00000000 10100001 001f001f001f 0a0500 000000"
+                                           "02000006 00000010 00000005 00000006 00000002"
+                                           "00000001 00000000"
+                                           "0300 0000 0000 012c 00c8"));
+}
+
+TEST(VncProtocol, TheStartAnswersEachVersionAndExplainsEachRefusal) {
+  const std::string accepted = u32(1) + serverInit(8, 8);
+  const std::string challenge = u32(2) + std::string(16, 'c');
+  const std::string v33 = "RFB 003.003\n";
+  const struct {
+    std::string fromServer, answer;
+    bool starts;
+    std::string logged = {};
+  } cases[] = {
+      {"RFB 003.005\n" + accepted, "RFB 003.005\n", true},
+      {"RFB 003.889\n" + accepted, v33, true},
+      {"RFB 004.001\n" + accepted, v33, true},
+      {"RFB 003.002\n" + accepted, "RFB 003.002\n", false},
+      {"SSH-2.0-Test\n" + accepted, "", false},
+      {v33 + u32(0) + u32(5) + "%s %n", v33, false, "VNC: authentication failed: %s %n\n"},
+      {v33 + u32(0) + u32(20) + "Incompatible Version", v33, false, "Version\n\nIf you are conn"},
+      {v33 + u32(0) + u32(~0u) + std::string(9000, 'r'), v33, false, "failed: rrr"},
+      {v33 + u32(30), v33, false, "VNC: Unknown authentication scheme: 30\n"},
+      {v33 + challenge + u32(2), v33, false, "VNC: authentication result: 2\n"},
+      {v33 + challenge, v33, false, "VNC: authentication failed\n"},
+      {v33 + u32(1) + serverInit(30000, 30000), v33, false, "desktop size: 30000x30000"},
+      {v33 + u32(1) + serverInit(0, 8), v33, false, "desktop size: 0x8"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.fromServer.substr(0, 11) + " " + test.logged);
+    clearErrorLog();
+    std::string sent;
+    rfb::ServerStream in(asBytes(test.fromServer));
+    const auto send = [&](ByteSpan bytes) { return !(sent += asText(bytes)).empty(); };
+    EXPECT_EQ(rfb::vnc_client_start(in, send, "secret").has_value(), test.starts);
+    EXPECT_EQ(sent.substr(0, 12), test.answer);
+    EXPECT_EQ(gRDP_Err_Flag, !test.logged.empty());
+    EXPECT_THAT(gRDP_Err_String(), HasSubstr(test.logged));
+  }
+}
+
+TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
+  const auto zrle = [](std::string_view tile) {
+    return update(0, 0, 3, 2, 16) + Deflater().block(hex(tile));
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {update(1, 0, 20, 1, 0) + std::string(40, 'p'), "VNC: rect too large: 20x1 at (1, 0)\n"},
+      {update(0, 0, 4, 4, 1) + hex("0011 0000"), "VNC: rect too large: 4x4 at (17, 0)\n"},
+      {update(0, 0, 4, 4, 7), "VNC: unknown rect encoding 7\n"},
+      {update(0, 0, 4, 4, 2) + hex("00000001 1111 2222 0003 0000 0002 0001"), "VNC: RRE Error\n"},
+      {update(0, 0, 4, 4, 5) + hex("20"), "Error\nVNC: Hextile Error: Invalid subEncMask: 1\n"},
+      {update(0, 0, 4, 4, 5) + hex("1c"), "Error\nVNC: Hextile Error: Invalid subEncMask: 2\n"},
+      {update(0, 0, 4, 4, 5) + hex("0a 1111 01 30 10"), "VNC: Hextile Error\n"},
+      {update(0, 0, 4, 4, 6) + Deflater().block("too short"), "VNC: ZLib Error\n"},
+      {update(0, 0, 4, 4, 6) + u32(4) + "junk", "VNC: ZLib Inflate Error: -3\n"},
+      {update(0, 0, 4, 4, 16) + u32(~0u) + hex("789c"), "VNC: ZRle Error\n"},
+      {zrle("11"), "VNC: ZRle Error\n"},  // undefined subencodings
+      {zrle("81 1111 8005"), "VNC: ZRle Error\n"},
+      {zrle("03 1111 2222 3333 00 0c"), "VNC: ZRle Error\n"},  // indexes beyond the palette
+      {zrle("82 1111 2222 00 82 04"), "VNC: ZRle Error\n"},
+      {zrle("80 1111 04"), "VNC: ZRle Error\n"},  // one pixel short
+  };
+  for (const auto& [stream, logged] : cases) {
+    SCOPED_TRACE(toHex(asBytes(stream)));
+    ScopedSurface surface(20, 20);
+    EXPECT_FALSE(play(stream, 20, 20));
+    EXPECT_THAT(gRDP_Err_String(), HasSubstr(logged));
+    EXPECT_EQ(surface->snapshot(), std::vector<uint16_t>(400));
+  }
+}
+
+TEST(VncProtocol, ThePayloadOfAnEmptyRectangleIsConsumed) {
+  ScopedSurface surface(2, 1);
+  Deflater zrle;
+  Deflater zlib;
+  std::string stream = update(0, 0, 0, 1, 1) + hex("0000 0000");
+  stream += update(0, 0, 1, 0, 2) + hex("00000000 0000") + update(0, 0, 0, 1, 5);
+  stream += update(0, 0, 0, 0, 6) + zlib.block("");
+  stream += update(0, 0, 0, 0, 16) + zrle.block("");
+  stream += update(0, 0, 1, 1, 6) + zlib.block(hex("3412"));
+  stream += update(1, 0, 1, 1, 16) + zrle.block(hex("80 7856 ff ff 0a"));  // a run beyond the tile
+  EXPECT_TRUE(play(stream, 2, 1)) << gRDP_Err_String();
+  EXPECT_THAT(surface->snapshot(), ElementsAre(0x1234, 0x5678));
+}
+
+TEST(VncProtocol, ZrleAtItsWorstIsLargerThanRawAndStillDecodes) {
+  const Picture picture = noisyPicture(64, 64 * 30);
+  const std::string pixels = pixelBytes(picture);
+  std::string tiles;
+  for (size_t i = 0; i < pixels.size(); i += 2) {
+    if (i % (64 * 64 * 2) == 0) tiles += '\x80';
+    tiles += pixels.substr(i, 2) + '\0';
+  }
+  ScopedSurface surface(picture.width, picture.height);
+  play(update(0, 0, 64, picture.height, 16) + Deflater().block(tiles), 64, picture.height);
+  EXPECT_EQ(gRDP_Err_String(), "");
+  EXPECT_EQ(difference(picture, surface->snapshot()), "");
+}
+
+TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
+  const auto down = [](uint16_t code) { return buffered_input{kInputScanCode, 0, code}; };
+  const auto up = [](uint16_t code) { return buffered_input{kInputScanCode, kKeyReleased, code}; };
+  const auto mouse = [](uint16_t flags) { return buffered_input{kInputMouse, flags, 1, 2}; };
+  const std::pair<std::vector<buffered_input>, std::string> cases[] = {
+      {{down(42), down(43), up(42), up(43)}, "0401 0000 0000007c  0400 0000 0000007c"},
+      {{down(30), down(42), down(30), up(30)},
+       "0401 0000 00000061  0400 0000 00000061  0401 0000 00000041  0400 0000 00000041"},
+      {{down(41), down(224), {kInputUnicode, 0, 0x20AC}}, ""},
+      {{mouse(0x9000), mouse(0x0800), mouse(0xA000), mouse(0x2000)},
+       "0501 00010002  0501 00010002  0504 00010002  0500 00010002"},
+  };
+  for (const auto& [events, messages] : cases) {
+    rfb::InputMapper mapper;
+    ByteWriter out;
+    for (const buffered_input& event : events) mapper.vnc_buffer_send_input(event, out);
+    EXPECT_EQ(toHex(out.span()), toHex(*fromHex(messages)));
+  }
+}
+
+}  // namespace
+}  // namespace zerb::test
