@@ -26,6 +26,9 @@ class Prompt : public QObject {
 
   ~Prompt() override;
 
+  /// The prompt that has the input in the current window, or null.
+  static Prompt* front();
+
   QString title() const { return title_; }
   QStringList buttonTitles() const { return buttons_; }
   /// Returns the new button's index. Buttons and their roles are fixed once the prompt shows.
@@ -57,6 +60,7 @@ class Prompt : public QObject {
  protected:
   Prompt(const QString& title, const QStringList& buttons, QObject* owner);
 
+  bool isFinished() const { return finished_; }
   void open(Overlay* overlay);
   void finish(int index, bool animated);
   /// Makes the button with that index, wired and coloured for its role.
@@ -95,6 +99,7 @@ class Alert : public Prompt {
 
  private:
   int defaultButtonIndex() const;
+  void returnPressed();
   QWidget* makeBody();
   QWidget* makeButtons();
 

@@ -14,7 +14,7 @@
 
 namespace zerb::ui {
 
-/// Plain text, wrapped at word boundaries.
+/// Plain text. It wraps, inside a word if it must; with word wrap off it is elided.
 class Label : public QLabel {
   Q_OBJECT
 
@@ -22,6 +22,16 @@ class Label : public QLabel {
   explicit Label(const QString& text = {}, theme::TextStyle style = theme::TextStyle::Body,
                  QWidget* parent = nullptr);
   void setTextColor(const QColor& color);
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QStringList linesFor(int width) const;
+  int lineHeight() const;
 };
 
 /// Shows an image at its natural size, or smaller where that does not fit.
@@ -127,7 +137,8 @@ class Switch : public Pressable {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  qreal knob_;  // 0 off, 1 on
+  qreal knob_ = 0;  // while sliding: 0 off, 1 on
+  bool sliding_ = false;
 };
 
 /// Horizontal. A press anywhere on it moves the knob there.

@@ -15,7 +15,7 @@ class Overlay : public QWidget {
 
  public:
   /// Overlays stack by level, then by age.
-  enum class Level { Screen, Progress, Alert };
+  enum class Level { Screen, Sheet, Progress, Alert };
   /// Gives the panel's frame, from the part of the window that the keyboard leaves free.
   using Placement = std::function<QRect(const QRect& area)>;
 

@@ -31,5 +31,8 @@ bool showsFocus(const QWidget* widget);
 QStringList breakIntoLines(const QString& text, const QFont& font, int width, int maxLines);
 /// The width that shows `text` whole on one line.
 int textWidth(const QString& text, const QFont& font);
+int lineHeight(const QFont& font);
+/// `font`, made smaller down to `smallestSize` until `text` fits into `width`.
+QFont shrunkToFit(const QString& text, QFont font, int width, int smallestSize);
 
 }  // namespace zerb::ui

@@ -27,6 +27,7 @@ class Picker : public TableView, private TableSource {
   void picked(int index);
 
  private:
+  void showEvent(QShowEvent* event) override;
   int numberOfRowsInSection(int section) override;
   std::unique_ptr<TableCell> cellForRow(IndexPath path) override;
   void didSelectRow(IndexPath path) override;

@@ -45,7 +45,7 @@ class ProgressHud : public QObject {
   void hidden();
 
  private:
-  class Panel;
+  class Content;
 
   void appear();
   void disappear();

@@ -21,9 +21,14 @@ class ScrollView : public QScrollArea {
 
  public:
   explicit ScrollView(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
 
  protected:
-  bool viewportEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void revealFocus();
 };
 
 /// Pans and zooms one widget, which is resized to contentSize() × zoomScale() and paints itself to

@@ -50,8 +50,8 @@ class TableSource {
   virtual void moveRow(IndexPath /*from*/, IndexPath /*to*/) {}
 };
 
-class TableLayout;
-class TableRow;
+class Scroller;
+class TableBody;
 
 /// Keyboard: arrows, Home, End and the page keys move; Return or Space selects; Right presses the
 /// detail button; Tab reaches the controls in the rows.
@@ -110,9 +110,9 @@ class TableView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  struct State;
-
-  std::unique_ptr<State> state_;
+  std::unique_ptr<TableBody> body_;
+  Scroller* scroller_;
+  QColor background_;
   std::optional<IndexPath> selected_;
   int rowHeight_ = 48;
   bool editing_ = false;
@@ -125,7 +125,7 @@ class TableViewController : public ViewController, public TableSource {
  public:
   explicit TableViewController(TableView::Style style = TableView::Style::Plain) : style_(style) {}
 
-  /// The controller's view.
+  /// The controller's view, unless a loadView() override wraps it in another.
   TableView* tableView();
 
  protected:
@@ -133,6 +133,7 @@ class TableViewController : public ViewController, public TableSource {
 
  private:
   TableView::Style style_;
+  TableView* table_ = nullptr;
 };
 
 }  // namespace zerb::ui

@@ -39,6 +39,13 @@ class InputWatcher : public QObject {
   QPointer<QWindow> window_;
 };
 
+/// Ends the press that a widget of the window is following, by a release far outside every widget.
+void cancelPress(QWindow* window);
+/// Whether this is the release that cancelPress() sends.
+bool isCancelledPress(const QMouseEvent& event);
+/// False for the mouse events that stand in for a finger.
+bool isFromMouse(const QMouseEvent& event);
+
 struct Touch {
   QPointF position;        // in the view
   QPointF windowPosition;  // steady while the view itself is being dragged about

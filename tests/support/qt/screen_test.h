@@ -53,10 +53,13 @@ class ScreenTest : public ::testing::Test {
   ~ScreenTest() override;
 
   /// Sets the device class and opens a new, empty window. Call it before making controllers, which
-  /// may ask for the device class. Without it a test runs on a tablet in landscape.
+  /// may ask for the device class. Without it a test runs on a tablet in landscape, or on a phone in portrait if that device class has been set.
   void useForm(Form form);
   /// Like useForm() for a window that the code under test made; not owned.
   void useWindow(ui::Window& window, Form form);
+  /// Destroys the fixture's own window and its screens. A fixture whose members the screens refer
+  /// to calls this before those members go.
+  void closeWindow();
   Form form() const { return form_; }
   ui::Window& window();
   void rotate(ui::Orientation orientation);
@@ -113,7 +116,7 @@ class ScreenTest : public ::testing::Test {
  private:
   QWidget* findOfType(const QString& text, const QMetaObject& type);
   QWidget* frontLayer();
-  ui::Prompt* frontPrompt();
+  QPoint reach(QWidget* widget, QPoint point);
 
   Form form_;
   std::unique_ptr<ui::Window> ownWindow_;

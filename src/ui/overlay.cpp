@@ -1,0 +1,180 @@
+#include "ui/overlay.h"
+
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "ui/animation.h"
+#include "ui/bars.h"
+#include "ui/painting.h"
+#include "ui/theme.h"
+#include "ui/window.h"
+
+namespace zerb::ui {
+namespace {
+
+constexpr int kEdgeMargin = 12;
+constexpr int kArrowLength = 10;
+constexpr int kShadowReach = 22;
+
+QRect insideMargin(const QRect& area) { return area.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin); }
+
+// A mask has jagged edges, so it cuts a little deeper than the card, whose smooth corners then show.
+QRegion cornerMask(QSize size) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF({}, size), theme::kPanelRadius + 4, theme::kPanelRadius + 4);
+  return path.toFillPolygon().toPolygon();
+}
+
+QPolygonF arrow(const QRectF& panel, const QRectF& target) {
+  constexpr qreal kCornerRoom = theme::kPanelRadius + kArrowLength;
+  const auto within = [](qreal value, qreal low, qreal high) { return qMax(low + kCornerRoom, qMin(value, high - kCornerRoom)); };
+  const qreal x = within(target.center().x(), panel.left(), panel.right());
+  const qreal y = within(target.center().y(), panel.top(), panel.bottom());
+  const auto triangle = [](QPointF base, QPointF direction) {
+    const QPointF side = direction.transposed() * (kArrowLength + 1);
+    return QPolygonF({base - direction - side, base + direction * kArrowLength, base - direction + side});
+  };
+  if (target.bottom() <= panel.top()) return triangle({x, panel.top()}, {0, -1});
+  if (target.top() >= panel.bottom()) return triangle({x, panel.bottom()}, {0, 1});
+  if (target.right() <= panel.left()) return triangle({panel.left(), y}, {-1, 0});
+  if (target.left() >= panel.right()) return triangle({panel.right(), y}, {1, 0});
+  return {};
+}
+
+bool startsWithBar(const QWidget* panel) {
+  return std::ranges::any_of(panel->findChildren<Bar*>(),
+                             [panel](const Bar* bar) { return bar->isVisible() && bar->mapTo(panel, QPoint()).y() == 0; });
+}
+
+}  // namespace
+
+Overlay::Overlay(Level level, QWidget* panel, Placement placement)
+    : level_(level), panel_(panel), placement_(std::move(placement)), scrim_(theme::kScrim) {
+  panel->setParent(this);
+  setAttribute(Qt::WA_NoMousePropagation);
+}
+
+Overlay::~Overlay() { dismiss(false); }
+
+void Overlay::open(bool animated) {
+  if (isOpen() || !Window::current()) return;
+  window_ = Window::current();
+  if (animated) playTransition(window_, Transition::Fade);
+  setParent(window_);
+  window_->addOverlay(this);
+}
+
+void Overlay::dismiss(bool animated) {
+  if (!isOpen()) return;
+  if (animated) playTransition(window_, Transition::Fade);
+  std::exchange(window_, nullptr)->removeOverlay(this);
+  hide();
+}
+
+void Overlay::layOut() {
+  if (!isOpen()) return;
+  setGeometry(window_->rect());
+  panel_->setGeometry(placement_(window_->unobscuredRect()));
+  if (card_.isValid()) panel_->setMask(cornerMask(panel_->size()));
+  update();
+}
+
+bool Overlay::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) layOut();
+  return QWidget::event(event);
+}
+
+void Overlay::paintEvent(QPaintEvent*) {
+  SmoothPainter painter(this);
+  painter.fillRect(rect(), scrim_);
+  if (card_.isValid()) paintCard(painter);
+}
+
+void Overlay::paintCard(QPainter& painter) const {
+  const QRectF frame = panel_->geometry();
+  for (int reach = kShadowReach; reach > 0; reach -= 2) {
+    const QRectF ring = frame.adjusted(-reach, -reach * 0.6, reach, reach * 1.3);
+    fillRounded(painter, ring, theme::kPanelRadius + reach, withAlpha(theme::kScrim, 0.012));
+  }
+  const QColor top = startsWithBar(panel_) ? theme::kNavy : card_;
+  const QRectF upper(frame.topLeft(), QSizeF(frame.width(), theme::kNavigationBarHeight));
+  const qreal seam = top == card_ ? 0 : theme::kPanelRadius;
+  fillRounded(painter, frame.adjusted(0, seam, 0, 0), theme::kPanelRadius, card_);
+  if (top != card_) fillRounded(painter, upper, theme::kPanelRadius, top);
+  if (arrowTarget_.isValid()) {
+    const QPolygonF pointer = arrow(frame, arrowTarget_);
+    painter.setBrush(pointer.boundingRect().center().y() < upper.bottom() ? top : card_);
+    painter.drawPolygon(pointer);
+  }
+}
+
+void Overlay::mousePressEvent(QMouseEvent* event) { pressedOutside_ = !panel_->geometry().contains(event->pos()); }
+
+void Overlay::mouseReleaseEvent(QMouseEvent* event) {
+  if (std::exchange(pressedOutside_, false) && !panel_->geometry().contains(event->pos())) emit tappedOutside();
+}
+
+void Overlay::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+  case Qt::Key_Escape:
+  case Qt::Key_Back: emit escapePressed(); break;
+  case Qt::Key_Down:
+  case Qt::Key_Right: focusNextChild(); break;
+  case Qt::Key_Up:
+  case Qt::Key_Left: focusPreviousChild(); break;
+  default: QWidget::keyPressEvent(event);
+  }
+}
+
+void Overlay::takeFocus() { (lastFocus_ && isAncestorOf(lastFocus_) ? lastFocus_.data() : panel_)->setFocus(); }
+
+QRect centredIn(const QRect& area, QSize size) {
+  QRect frame({}, size.boundedTo(insideMargin(area).size()));
+  frame.moveCenter(area.center());
+  return frame;
+}
+
+QRect besideAnchor(const QRect& area, const QRect& anchor, QSize size) {
+  const QRect bounds = insideMargin(area);
+  const QRect clear = anchor.adjusted(-kArrowLength, -kArrowLength, kArrowLength, kArrowLength);
+  // Below, above, right and left; the first that shows the most of the panel wins.
+  const QRect rooms[] = {
+      {QPoint(bounds.left(), clear.bottom() + 1), bounds.bottomRight()},
+      {bounds.topLeft(), QPoint(bounds.right(), clear.top() - 1)},
+      {QPoint(clear.right() + 1, bounds.top()), bounds.bottomRight()},
+      {bounds.topLeft(), QPoint(clear.left() - 1, bounds.bottom())},
+  };
+  const auto shownArea = [size](const QRect& room) {
+    const QSize shown = size.boundedTo(room.size()).expandedTo({0, 0});
+    return shown.width() * shown.height();
+  };
+  // A smaller panel under or over a bar's button looks better than a whole one across the bar.
+  const QRect* room = std::ranges::max_element(rooms, rooms + 2, {}, shownArea);
+  if (shownArea(*room) * 4 < shownArea(bounds) * 3) room = std::ranges::max_element(rooms, {}, shownArea);
+  if (shownArea(*room) * 2 < shownArea(bounds)) return centredIn(area, size);
+
+  QRect frame({}, size.boundedTo(room->size()));
+  frame.moveCenter(anchor.center());
+  frame.moveTo(std::clamp(frame.x(), room->left(), room->right() + 1 - frame.width()),
+               std::clamp(frame.y(), room->top(), room->bottom() + 1 - frame.height()));
+  return frame;
+}
+
+Overlay* makeAnchoredOverlay(Overlay::Level level, QWidget* panel, const QRect& rect, QWidget* view,
+                             std::function<QSize()> size) {
+  const auto placement = [panel, rect, anchor = QPointer(view), size = std::move(size)](const QRect& area) {
+    auto* overlay = static_cast<Overlay*>(panel->parentWidget());
+    QRect target;
+    if (anchor && anchor->window() == overlay->window()) {
+      target = (rect.isValid() ? rect : anchor->rect()).translated(anchor->mapTo(anchor->window(), QPoint()));
+    }
+    overlay->setArrowTarget(target);
+    return target.isValid() ? besideAnchor(area, target, size()) : centredIn(area, size());
+  };
+  auto* overlay = new Overlay(level, panel, placement);
+  overlay->setScrim(withAlpha(theme::kScrim, 0.2));
+  return overlay;
+}
+
+}  // namespace zerb::ui
