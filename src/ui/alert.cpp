@@ -37,7 +37,8 @@ class PromptPanel : public QWidget {
   }
 
   QSize sizeFor(int width) const {
-    const int pageHeight = page_->hasHeightForWidth() ? page_->heightForWidth(width) : page_->sizeHint().height();
+    const int pageHeight =
+        page_->hasHeightForWidth() ? page_->heightForWidth(width) : page_->sizeHint().height();
     return {width, pageHeight + foot_->sizeHint().height()};
   }
 
@@ -89,13 +90,21 @@ int Prompt::addButton(const QString& title) {
   return static_cast<int>(buttons_.size()) - 1;
 }
 
-void Prompt::onClicked(std::function<void(int)> handler) { connect(this, &Prompt::clicked, this, std::move(handler)); }
+void Prompt::onClicked(std::function<void(int)> handler) {
+  connect(this, &Prompt::clicked, this, std::move(handler));
+}
 
-bool Prompt::isVisible() const { return overlay_ && overlay_->isOpen(); }
+bool Prompt::isVisible() const {
+  return overlay_ && overlay_->isOpen();
+}
 
-void Prompt::dismiss(bool animated) { finish(kNoButton, animated); }
+void Prompt::dismiss(bool animated) {
+  finish(kNoButton, animated);
+}
 
-Overlay* Prompt::overlay() const { return overlay_; }
+Overlay* Prompt::overlay() const {
+  return overlay_;
+}
 
 void Prompt::open(Overlay* overlay) {
   overlay_ = overlay;
@@ -106,7 +115,12 @@ void Prompt::open(Overlay* overlay) {
   connect(overlay, &QObject::destroyed, this, &QObject::deleteLater);
   if (Window::current()) return overlay->open(true);
   // Raised during start-up: by the first pass of the event loop there is a window.
-  QMetaObject::invokeMethod(this, [this] { if (!finished_) overlay_->open(false); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!finished_) overlay_->open(false);
+      },
+      Qt::QueuedConnection);
 }
 
 void Prompt::finish(int index, bool animated) {
@@ -125,7 +139,8 @@ Button* Prompt::makeButton(int index, Button::Style style) {
   return button;
 }
 
-Alert::Alert(const QString& title, const QString& message, const QStringList& buttons, QObject* owner)
+Alert::Alert(const QString& title, const QString& message, const QStringList& buttons,
+             QObject* owner)
     : Prompt(title, buttons, owner), message_(message) {
   setCancelButtonIndex(0);
 }
@@ -173,8 +188,11 @@ QWidget* Alert::makeBody() {
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(kAlertPadding, kAlertPadding + 2, kAlertPadding, 4);
   layout->setSpacing(theme::kSpacing);
-  if (!title().isEmpty()) layout->addWidget(centredLabel(title(), theme::font(17, QFont::DemiBold), theme::kText));
-  if (!message_.isEmpty()) layout->addWidget(centredLabel(message_, theme::font(14), mix(theme::kText, theme::kSecondaryText, 0.5)));
+  if (!title().isEmpty())
+    layout->addWidget(centredLabel(title(), theme::font(17, QFont::DemiBold), theme::kText));
+  if (!message_.isEmpty())
+    layout->addWidget(
+        centredLabel(message_, theme::font(14), mix(theme::kText, theme::kSecondaryText, 0.5)));
   if (!fields_.isEmpty()) layout->addSpacing(4);
   for (TextField* field : fields_) layout->addWidget(field);
   return body;
@@ -184,29 +202,35 @@ QWidget* Alert::makeButtons() {
   QList<Button*> buttons;
   int widest = 0;
   for (int index = 0; index < buttonTitles().size(); ++index) {
-    buttons << makeButton(index, index == defaultButtonIndex() ? Button::Style::Filled : Button::Style::Tinted);
+    buttons << makeButton(
+        index, index == defaultButtonIndex() ? Button::Style::Filled : Button::Style::Tinted);
     widest = qMax(widest, textWidth(buttons.last()->text(), buttons.last()->font()));
   }
-  const bool sideBySide = buttons.size() <= 2 && widest <= kNarrowestAlert / 2 - kAlertPadding - theme::kSpacing;
+  const bool sideBySide =
+      buttons.size() <= 2 && widest <= kNarrowestAlert / 2 - kAlertPadding - theme::kSpacing;
   if (!sideBySide && cancelButtonIndex() >= 0 && cancelButtonIndex() < buttons.size()) {
     buttons << buttons.takeAt(cancelButtonIndex());
   }
   auto* foot = new QWidget;
-  auto* layout = new QBoxLayout(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, foot);
+  auto* layout =
+      new QBoxLayout(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, foot);
   layout->setContentsMargins(kAlertPadding, 12, kAlertPadding, kAlertPadding);
   layout->setSpacing(theme::kSpacing);
   for (Button* button : buttons) layout->addWidget(button, 1);
   return foot;
 }
 
-ActionSheet::ActionSheet(const QString& title, const QStringList& buttons, QObject* owner) : Prompt(title, buttons, owner) {}
+ActionSheet::ActionSheet(const QString& title, const QStringList& buttons, QObject* owner)
+    : Prompt(title, buttons, owner) {}
 
 int ActionSheet::addCancelButton(const QString& title) {
   setCancelButtonIndex(addButton(title));
   return cancelButtonIndex();
 }
 
-void ActionSheet::show() { showFromRect({}, nullptr); }
+void ActionSheet::show() {
+  showFromRect({}, nullptr);
+}
 
 void ActionSheet::showFromRect(const QRect& rect, QWidget* view) {
   if (overlay() || isFinished()) return;
@@ -223,12 +247,15 @@ void ActionSheet::showFromRect(const QRect& rect, QWidget* view) {
     return frame;
   };
   constexpr auto kLevel = Overlay::Level::Sheet;
-  open(platform::isTablet() ? makeAnchoredOverlay(kLevel, panel, rect, view, [panel] { return panel->sizeFor(kSheetWidth); })
+  open(platform::isTablet() ? makeAnchoredOverlay(kLevel, panel, rect, view,
+                                                  [panel] { return panel->sizeFor(kSheetWidth); })
                             : new Overlay(kLevel, panel, atBottom));
   connect(overlay(), &Overlay::tappedOutside, this, [this] { finish(cancelButtonIndex(), true); });
 }
 
-void ActionSheet::showFromBarButtonItem(BarButtonItem* item) { showFromRect({}, item ? item->view() : nullptr); }
+void ActionSheet::showFromBarButtonItem(BarButtonItem* item) {
+  showFromRect({}, item ? item->view() : nullptr);
+}
 
 QWidget* ActionSheet::makeChoices() {
   auto* page = new QWidget;

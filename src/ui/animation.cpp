@@ -18,23 +18,27 @@ constexpr char kCurtainName[] = "zerbCurtain";
 
 bool gEnabled = true;
 
-QString animationName(const char* channel) { return QString("zerbAnimation:") + channel; }
+QString animationName(const char* channel) {
+  return QString("zerbAnimation:") + channel;
+}
 
-// Lies over a host whose content has already changed, and shows the way from one picture to the other.
+// Lies over a host whose content has already changed, and shows the way from one picture to the
+// other.
 class Curtain : public QWidget {
-public:
+ public:
   Curtain(QWidget* host, QPixmap before, Transition transition)
       : QWidget(host), before_(std::move(before)), transition_(transition) {
     setObjectName(kCurtainName);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(host->rect());
     hide();
-    QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { start(); }, Qt::QueuedConnection);
   }
 
   bool hasStarted() const { return started_; }
 
-private:
+ private:
   void start() {
     started_ = true;
     if (transition_ != Transition::Fade) {
@@ -47,26 +51,29 @@ private:
       progress_ = progress;
       update();
     };
-    animate(this, "progress", transition_ == Transition::Fade ? kFadeDuration : kSlideDuration, step,
-            [this] { deleteLater(); });
+    animate(this, "progress", transition_ == Transition::Fade ? kFadeDuration : kSlideDuration,
+            step, [this] { deleteLater(); });
   }
 
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     switch (transition_) {
-    case Transition::Fade:
-      painter.setOpacity(1 - progress_);
-      painter.drawPixmap(0, 0, before_);
-      break;
-    case Transition::Push: slide(painter, before_, after_, progress_, {width(), 0}); break;
-    case Transition::Pop: slide(painter, after_, before_, 1 - progress_, {width(), 0}); break;
-    case Transition::Cover: slide(painter, before_, after_, progress_, {0, height()}); break;
-    case Transition::Uncover: slide(painter, after_, before_, 1 - progress_, {0, height()}); break;
+      case Transition::Fade:
+        painter.setOpacity(1 - progress_);
+        painter.drawPixmap(0, 0, before_);
+        break;
+      case Transition::Push: slide(painter, before_, after_, progress_, {width(), 0}); break;
+      case Transition::Pop: slide(painter, after_, before_, 1 - progress_, {width(), 0}); break;
+      case Transition::Cover: slide(painter, before_, after_, progress_, {0, height()}); break;
+      case Transition::Uncover:
+        slide(painter, after_, before_, 1 - progress_, {0, height()});
+        break;
     }
   }
 
   // `upper` comes in from `origin`; `share` says how far it has come.
-  void slide(QPainter& painter, const QPixmap& lower, const QPixmap& upper, qreal share, QPoint origin) {
+  void slide(QPainter& painter, const QPixmap& lower, const QPixmap& upper, qreal share,
+             QPoint origin) {
     painter.drawPixmap(qRound(-origin.x() * share / 4), 0, lower);
     painter.fillRect(rect(), withAlpha(theme::kScrim, share * 0.2));
     painter.drawPixmap(origin * (1 - share), upper);
@@ -81,8 +88,8 @@ private:
 
 }  // namespace
 
-void animate(QObject* owner, const char* channel, Duration duration, std::function<void(qreal)> step,
-             std::function<void()> done) {
+void animate(QObject* owner, const char* channel, Duration duration,
+             std::function<void(qreal)> step, std::function<void()> done) {
   stopAnimation(owner, channel);
   auto* animation = new QVariantAnimation(owner);
   animation->setObjectName(animationName(channel));
@@ -109,14 +116,16 @@ void animate(QObject* owner, const char* channel, Duration duration, std::functi
 }
 
 void stopAnimation(QObject* owner, const char* channel) {
-  if (auto* animation = owner->findChild<QVariantAnimation*>(animationName(channel), Qt::FindDirectChildrenOnly)) {
+  if (auto* animation = owner->findChild<QVariantAnimation*>(animationName(channel),
+                                                             Qt::FindDirectChildrenOnly)) {
     animation->setObjectName({});
     animation->stop();
     animation->deleteLater();
   }
 }
 
-void animateGeometry(QWidget* widget, const QRect& to, Duration duration, std::function<void()> done) {
+void animateGeometry(QWidget* widget, const QRect& to, Duration duration,
+                     std::function<void()> done) {
   const auto step = [widget, from = widget->geometry(), to](qreal progress) {
     widget->setGeometry({from.topLeft() + (to.topLeft() - from.topLeft()) * progress,
                          from.size() + (to.size() - from.size()) * progress});
@@ -140,7 +149,8 @@ void animateOpacity(QWidget* widget, qreal to, Duration duration, std::function<
 
 void playTransition(QWidget* host, Transition transition) {
   if (!gEnabled || !host || !host->isVisible()) return;
-  auto* previous = static_cast<Curtain*>(host->findChild<QWidget*>(kCurtainName, Qt::FindDirectChildrenOnly));
+  auto* previous =
+      static_cast<Curtain*>(host->findChild<QWidget*>(kCurtainName, Qt::FindDirectChildrenOnly));
   // Changes made in one go share the first one's transition: the user never saw the states between.
   if (previous && !previous->hasStarted()) return;
   QPixmap before = host->grab();
@@ -148,8 +158,12 @@ void playTransition(QWidget* host, Transition transition) {
   new Curtain(host, std::move(before), transition);
 }
 
-void setAnimationsEnabled(bool enabled) { gEnabled = enabled; }
+void setAnimationsEnabled(bool enabled) {
+  gEnabled = enabled;
+}
 
-bool animationsEnabled() { return gEnabled; }
+bool animationsEnabled() {
+  return gEnabled;
+}
 
 }  // namespace zerb::ui

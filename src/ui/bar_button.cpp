@@ -37,7 +37,8 @@ void BarButton::setBackTitle(const QString& title) {
 QSize BarButton::sizeHint() const {
   const int content = image_.isNull() ? textWidth(text(), font()) : image_.size().width();
   const bool boxedText = image_.isNull() && style_ != BarButtonItem::Style::Plain;
-  const int padding = back_ ? kBackTextLeft + kPlainPadding : 2 * (boxedText ? kBoxedPadding : kPlainPadding);
+  const int padding =
+      back_ ? kBackTextLeft + kPlainPadding : 2 * (boxedText ? kBoxedPadding : kPlainPadding);
   return {qMax(theme::kTouchTarget, content + padding), theme::kTouchTarget};
 }
 
@@ -53,23 +54,28 @@ void BarButton::paintEvent(QPaintEvent*) {
   const QColor ink = done ? theme::kNavy : theme::kOnNavy;
   const qreal rest = done ? 1 : style_ == BarButtonItem::Style::Bordered ? 0.15 : 0;
   const qreal shift = isDown() ? 0.22 : isHovered() ? 0.08 : 0;
-  fillRounded(painter, box, kBoxRadius, withAlpha(theme::kOnNavy, done ? rest - shift : rest + shift));
-  if (showsFocus(this)) strokeRounded(painter, box.adjusted(-2, -2, 2, 2), kBoxRadius + 2, theme::kFocusOnNavy, 2);
+  fillRounded(painter, box, kBoxRadius,
+              withAlpha(theme::kOnNavy, done ? rest - shift : rest + shift));
+  if (showsFocus(this))
+    strokeRounded(painter, box.adjusted(-2, -2, 2, 2), kBoxRadius + 2, theme::kFocusOnNavy, 2);
 
   if (back_) {
     paintBack(painter, ink);
   } else if (!image_.isNull()) {
-    QRectF target({}, image_.size().boundedTo(size() - QSize(2 * kTightPadding, 2 * kTightPadding)));
+    QRectF target({},
+                  image_.size().boundedTo(size() - QSize(2 * kTightPadding, 2 * kTightPadding)));
     target.moveCenter(QRectF(rect()).center());
     image_.paint(painter, target, ink);
   } else {
     painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width() - kTightPadding));
+    painter.drawText(box, Qt::AlignCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, width() - kTightPadding));
   }
 }
 
 void BarButton::paintBack(QPainter& painter, const QColor& ink) const {
-  drawChevron(painter, {text().isEmpty() ? width() / 2.0 - 3 : 15, height() / 2.0}, 16, Qt::LeftArrow, ink);
+  drawChevron(painter, {text().isEmpty() ? width() / 2.0 - 3 : 15, height() / 2.0}, 16,
+              Qt::LeftArrow, ink);
   painter.drawText(rect().adjusted(kBackTextLeft, 0, 0, 0), Qt::AlignVCenter, text());
 }
 

@@ -44,7 +44,8 @@ void change(Item* item, Value& field, const Value& value) {
 BarButtonItem::BarButtonItem(const QString& title, QObject* owner, Action action)
     : BarButtonItem(Image(), title, owner, std::move(action)) {}
 
-BarButtonItem::BarButtonItem(const Image& image, const QString& title, QObject* owner, Action action)
+BarButtonItem::BarButtonItem(const Image& image, const QString& title, QObject* owner,
+                             Action action)
     : QObject(owner), title_(title), image_(image) {
   if (action) connect(this, &BarButtonItem::triggered, this, std::move(action));
 }
@@ -57,7 +58,9 @@ BarButtonItem::BarButtonItem(System system, QObject* owner, Action action)
   style_ = item.style;
 }
 
-BarButtonItem::~BarButtonItem() { retire(view_); }
+BarButtonItem::~BarButtonItem() {
+  retire(view_);
+}
 
 BarButtonItem* BarButtonItem::flexibleSpace(QObject* owner) {
   auto* item = new BarButtonItem(QString(), owner);
@@ -80,21 +83,27 @@ BarButtonItem* BarButtonItem::custom(QWidget* view, QObject* owner) {
   return item;
 }
 
-void BarButtonItem::setTitle(const QString& title) { change(this, title_, title); }
+void BarButtonItem::setTitle(const QString& title) {
+  change(this, title_, title);
+}
 
 void BarButtonItem::setImage(const Image& image) {
   image_ = image;
   emit changed();
 }
 
-void BarButtonItem::setStyle(Style style) { change(this, style_, style); }
+void BarButtonItem::setStyle(Style style) {
+  change(this, style_, style);
+}
 
 void BarButtonItem::setEnabled(bool enabled) {
   if (view_) view_->setEnabled(enabled);
   change(this, enabled_, enabled);
 }
 
-void BarButtonItem::setWidth(int width) { change(this, width_, width); }
+void BarButtonItem::setWidth(int width) {
+  change(this, width_, width);
+}
 
 QWidget* BarButtonItem::view() {
   if (!view_ && kind_ == Kind::Button) {
@@ -107,11 +116,17 @@ QWidget* BarButtonItem::view() {
   return view_;
 }
 
-NavigationItem::~NavigationItem() { retire(titleView_); }
+NavigationItem::~NavigationItem() {
+  retire(titleView_);
+}
 
-void NavigationItem::setTitle(const QString& title) { change(this, title_, title); }
+void NavigationItem::setTitle(const QString& title) {
+  change(this, title_, title);
+}
 
-void NavigationItem::setTitleElideMode(Qt::TextElideMode mode) { change(this, elideMode_, mode); }
+void NavigationItem::setTitleElideMode(Qt::TextElideMode mode) {
+  change(this, elideMode_, mode);
+}
 
 void NavigationItem::setTitleView(QWidget* view) {
   if (view == titleView_) return;
@@ -120,9 +135,13 @@ void NavigationItem::setTitleView(QWidget* view) {
   emit changed();
 }
 
-void NavigationItem::setLeftBarButtonItem(BarButtonItem* item) { change(this, left_, QPointer(item)); }
+void NavigationItem::setLeftBarButtonItem(BarButtonItem* item) {
+  change(this, left_, QPointer(item));
+}
 
-void NavigationItem::setRightBarButtonItem(BarButtonItem* item) { setRightBarButtonItems({item}); }
+void NavigationItem::setRightBarButtonItem(BarButtonItem* item) {
+  setRightBarButtonItems({item});
+}
 
 BarButtonItem* NavigationItem::rightBarButtonItem() const {
   const BarButtonItems items = rightBarButtonItems();
@@ -140,15 +159,21 @@ BarButtonItems NavigationItem::rightBarButtonItems() const {
   return items;
 }
 
-void NavigationItem::setHidesBackButton(bool hides) { change(this, hidesBackButton_, hides); }
+void NavigationItem::setHidesBackButton(bool hides) {
+  change(this, hidesBackButton_, hides);
+}
 
-void TabBarItem::setTitle(const QString& title) { change(this, title_, title); }
+void TabBarItem::setTitle(const QString& title) {
+  change(this, title_, title);
+}
 
 void TabBarItem::setImage(const Image& image) {
   image_ = image;
   emit changed();
 }
 
-void TabBarItem::setBadgeValue(const QString& value) { change(this, badge_, value); }
+void TabBarItem::setBadgeValue(const QString& value) {
+  change(this, badge_, value);
+}
 
 }  // namespace zerb::ui

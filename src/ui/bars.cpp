@@ -14,11 +14,14 @@ constexpr int kItemGap = 2;
 int naturalWidth(BarButtonItem* item) {
   if (item->width() > 0 || !item->view()) return item->width();
   const QWidget* view = item->view();
-  return qMax(view->sizeHint().isValid() ? view->sizeHint().width() : view->width(), view->minimumWidth());
+  return qMax(view->sizeHint().isValid() ? view->sizeHint().width() : view->width(),
+              view->minimumWidth());
 }
 
 int tightWidth(BarButtonItem* item) {
-  return item->view() ? qMin(naturalWidth(item), qMax(item->view()->minimumSizeHint().width(), item->view()->minimumWidth())) : 0;
+  return item->view() ? qMin(naturalWidth(item), qMax(item->view()->minimumSizeHint().width(),
+                                                      item->view()->minimumWidth()))
+                      : 0;
 }
 
 void placeInBar(QWidget* view, int x, int width) {
@@ -38,7 +41,9 @@ QList<qreal> shareOut(const BarButtonItems& items, int available) {
     tight += tightWidth(item);
     flexible += item->kind() == BarButtonItem::Kind::FlexibleSpace;
   }
-  const auto share = [](qreal have, qreal want) { return want > 0 ? qBound(0.0, have / want, 1.0) : 1.0; };
+  const auto share = [](qreal have, qreal want) {
+    return want > 0 ? qBound(0.0, have / want, 1.0) : 1.0;
+  };
   const qreal spare = qMax(0.0, available - natural - spaces);
   QList<qreal> widths;
   for (BarButtonItem* item : items) {
@@ -47,20 +52,27 @@ QList<qreal> shareOut(const BarButtonItems& items, int available) {
     } else if (!item->view()) {
       widths << naturalWidth(item) * share(available - natural, spaces);
     } else {
-      const qreal padding = (naturalWidth(item) - tightWidth(item)) * share(available - tight, natural - tight);
+      const qreal padding =
+          (naturalWidth(item) - tightWidth(item)) * share(available - tight, natural - tight);
       widths << tightWidth(item) * share(available, tight) + padding;
     }
   }
   return widths;
 }
 
-QFont titleFont() { return theme::font(17, QFont::DemiBold); }
+QFont titleFont() {
+  return theme::font(17, QFont::DemiBold);
+}
 
 }  // namespace
 
-Bar::Bar(int height, QWidget* parent) : QWidget(parent) { setFixedHeight(height); }
+Bar::Bar(int height, QWidget* parent) : QWidget(parent) {
+  setFixedHeight(height);
+}
 
-Bar::~Bar() { host({}); }
+Bar::~Bar() {
+  host({});
+}
 
 void Bar::setBarStyle(Style style) {
   style_ = style;
@@ -83,17 +95,25 @@ void Bar::host(const QList<QWidget*>& views) {
 void Bar::follow(BarButtonItem* item) {
   item->view();  // so that the view follows a change before the bar measures it
   connect(item, &BarButtonItem::changed, this, &Bar::itemChanged, Qt::UniqueConnection);
-  connect(item, &QObject::destroyed, this, &Bar::itemChanged, Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+  connect(item, &QObject::destroyed, this, &Bar::itemChanged,
+          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
-void Bar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), style_ == Style::Navy ? theme::kNavy : theme::kDarkPanel); }
+void Bar::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), style_ == Style::Navy ? theme::kNavy : theme::kDarkPanel);
+}
 
-void Bar::resizeEvent(QResizeEvent*) { layOut(); }
+void Bar::resizeEvent(QResizeEvent*) {
+  layOut();
+}
 
 // A press between the buttons must not reach whatever the bar floats over.
-void Bar::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void Bar::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
 
-NavigationBar::NavigationBar(QWidget* parent) : Bar(theme::kNavigationBarHeight, parent), back_(new BarButton(this)) {
+NavigationBar::NavigationBar(QWidget* parent)
+    : Bar(theme::kNavigationBarHeight, parent), back_(new BarButton(this)) {
   QPalette colors = palette();
   colors.setColor(QPalette::WindowText, theme::kOnNavy);
   setPalette(colors);
@@ -143,7 +163,8 @@ void NavigationBar::layOut() {
   back_->setVisible(showsBackButton());
   if (showsBackButton()) {
     back_->setBackTitle(previousTitle_);
-    const int room = top->titleView() ? width() / 4 : (width() - titleWidth) / 2 - kEdge - theme::kSpacing;
+    const int room =
+        top->titleView() ? width() / 4 : (width() - titleWidth) / 2 - kEdge - theme::kSpacing;
     if (back_->sizeHint().width() > room) back_->setBackTitle({});
     placeInBar(back_, 2, back_->sizeHint().width());
     left = back_->geometry().right() + 1;
@@ -155,7 +176,8 @@ void NavigationBar::layOut() {
   // The title is centred on the bar while it fits there, and else between the items.
   const int side = qMax(left, width() - right) + kEdge;
   const bool centred = width() - 2 * side >= (top->titleView() ? width() / 3 : titleWidth);
-  titleRect_ = centred ? rect().adjusted(side, 0, -side, 0) : QRect(left + kItemGap, 0, right - left - 2 * kItemGap, height());
+  titleRect_ = centred ? rect().adjusted(side, 0, -side, 0)
+                       : QRect(left + kItemGap, 0, right - left - 2 * kItemGap, height());
   if (top->titleView()) placeInBar(top->titleView(), titleRect_.x(), titleRect_.width());
   setAccessibleName(top->titleView() ? QString() : top->title());
   update();
@@ -169,8 +191,9 @@ void NavigationBar::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setFont(shrunkToFit(title, titleFont(), titleRect_.width(), kSmallestTitle));
   painter.setPen(theme::kOnNavy);
-  painter.drawText(titleRect_, Qt::AlignCenter | Qt::TextSingleLine,
-                   painter.fontMetrics().elidedText(title, topItem()->titleElideMode(), titleRect_.width()));
+  painter.drawText(
+      titleRect_, Qt::AlignCenter | Qt::TextSingleLine,
+      painter.fontMetrics().elidedText(title, topItem()->titleElideMode(), titleRect_.width()));
 }
 
 Toolbar::Toolbar(QWidget* parent) : Bar(theme::kToolbarHeight, parent) {}
@@ -206,7 +229,8 @@ void Toolbar::layOut() {
   const QList<qreal> widths = shareOut(shown, width() - 2 * edge);
   qreal x = edge;
   for (qsizetype i = 0; i < shown.size(); ++i) {
-    if (QWidget* view = shown[i]->view()) placeInBar(view, qRound(x), qRound(x + widths[i]) - qRound(x));
+    if (QWidget* view = shown[i]->view())
+      placeInBar(view, qRound(x), qRound(x + widths[i]) - qRound(x));
     x += widths[i];
   }
 }

@@ -28,22 +28,28 @@ QString oneLine(const QString& text) {
 
 }  // namespace
 
-Alert* askToTrustCertificate(const CertificateDetails& details, QObject* owner, std::function<void(bool)> answer) {
+Alert* askToTrustCertificate(const CertificateDetails& details, QObject* owner,
+                             std::function<void(bool)> answer) {
   const QString host = details.host.contains(':') ? '[' + details.host + ']' : details.host;
   const QString peer = oneLine(host) + ':' + QString::number(details.port);
   QStringList paragraphs{
-      localized(details.changed ? "CERTIFICATE_CHANGED_MESSAGE" : "CERTIFICATE_UNKNOWN_MESSAGE", {peer}),
+      localized(details.changed ? "CERTIFICATE_CHANGED_MESSAGE" : "CERTIFICATE_UNKNOWN_MESSAGE",
+                {peer}),
       localized("CERTIFICATE_FINGERPRINT") + '\n' + formatFingerprint(details.fingerprint)};
   QStringList facts;
-  if (!details.subject.isEmpty()) facts << localized("CERTIFICATE_SUBJECT", {oneLine(details.subject)});
-  if (!details.problem.isEmpty()) facts << localized("CERTIFICATE_PROBLEM", {oneLine(details.problem)});
+  if (!details.subject.isEmpty())
+    facts << localized("CERTIFICATE_SUBJECT", {oneLine(details.subject)});
+  if (!details.problem.isEmpty())
+    facts << localized("CERTIFICATE_PROBLEM", {oneLine(details.problem)});
   if (!facts.isEmpty()) paragraphs << facts.join('\n');
 
-  auto* alert = new Alert(localized(details.changed ? "CERTIFICATE_CHANGED_TITLE" : "CERTIFICATE_UNKNOWN_TITLE"),
-                          paragraphs.join("\n\n"), {localized("KIT_CANCEL"), localized("CERTIFICATE_TRUST")}, owner);
+  auto* alert = new Alert(
+      localized(details.changed ? "CERTIFICATE_CHANGED_TITLE" : "CERTIFICATE_UNKNOWN_TITLE"),
+      paragraphs.join("\n\n"), {localized("KIT_CANCEL"), localized("CERTIFICATE_TRUST")}, owner);
   alert->setDefaultButtonIndex(kRefuse);
   if (details.changed) alert->setDestructiveButtonIndex(kTrust);
-  QObject::connect(alert, &Alert::dismissed, alert, [answer = std::move(answer)](int index) { answer(index == kTrust); });
+  QObject::connect(alert, &Alert::dismissed, alert,
+                   [answer = std::move(answer)](int index) { answer(index == kTrust); });
   alert->show();
   return alert;
 }

@@ -1,6 +1,5 @@
 #include "ui/controls.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStyle>
@@ -37,6 +36,9 @@ void paintKnob(QPainter& painter, QPointF centre, qreal radius) {
 Label::Label(const QString& text, theme::TextStyle style, QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(true);
+  // Inside a scroll area the roles would be those of an input field.
+  setBackgroundRole(QPalette::Window);
+  setForegroundRole(QPalette::WindowText);
   setFont(theme::font(style));
   setText(text);
 }
@@ -62,7 +64,8 @@ QSize Label::sizeHint() const {
 }
 
 QSize Label::minimumSizeHint() const {
-  return {qMin(sizeHint().width(), theme::kTouchTarget), lineHeight() + height() - contentsRect().height()};
+  return {qMin(sizeHint().width(), theme::kTouchTarget),
+          lineHeight() + height() - contentsRect().height()};
 }
 
 void Label::paintEvent(QPaintEvent*) {
@@ -84,7 +87,9 @@ QStringList Label::linesFor(int width) const {
   return breakIntoLines(text(), font(), qMax(width, theme::kMargin), wordWrap() ? INT_MAX : 1);
 }
 
-int Label::lineHeight() const { return ui::lineHeight(font()); }
+int Label::lineHeight() const {
+  return ui::lineHeight(font());
+}
 
 ImageView::ImageView(const Image& image, QWidget* parent) : QWidget(parent), image_(image) {}
 
@@ -111,7 +116,8 @@ void ImageView::paintEvent(QPaintEvent*) {
   image_.paint(painter, target, tint_);
 }
 
-Panel::Panel(const QColor& color, int radius, QWidget* parent) : QWidget(parent), color_(color), radius_(radius) {}
+Panel::Panel(const QColor& color, int radius, QWidget* parent)
+    : QWidget(parent), color_(color), radius_(radius) {}
 
 void Panel::setColor(const QColor& color) {
   color_ = color;
@@ -125,7 +131,10 @@ void Panel::paintEvent(QPaintEvent*) {
   fillRounded(painter, rect(), radius_, color_);
 }
 
-Pressable::Pressable(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::TabFocus); }
+Pressable::Pressable(QWidget* parent) : QAbstractButton(parent) {
+  setFocusPolicy(Qt::TabFocus);
+  setMouseTracking(true);
+}
 
 void Pressable::setPlainToolTip(const QString& text) {
   setToolTip(text.isEmpty() ? text : "<nobr>" + text.toHtmlEscaped() + "</nobr>");
@@ -133,15 +142,16 @@ void Pressable::setPlainToolTip(const QString& text) {
 
 bool Pressable::event(QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::Hide || type == QEvent::MouseButtonRelease) {
-    hovered_ = type == QEvent::Enter && QGuiApplication::mouseButtons() == Qt::NoButton;
-    update();
+  if (type == QEvent::MouseMove || type == QEvent::Leave || type == QEvent::Hide) {
+    const bool hovered = type == QEvent::MouseMove && !static_cast<QMouseEvent*>(event)->buttons();
+    if (std::exchange(hovered_, hovered) != hovered) update();
   }
   return QAbstractButton::event(event);
 }
 
 void Pressable::keyPressEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return QAbstractButton::keyPressEvent(event);
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+    return QAbstractButton::keyPressEvent(event);
   if (!event->isAutoRepeat()) click();
 }
 
@@ -151,7 +161,8 @@ Button::Button(const QString& title, Style style, QWidget* parent) : Pressable(p
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-Button::Button(const Image& image, const QString& accessibleName, QWidget* parent) : Button({}, Style::Plain, parent) {
+Button::Button(const Image& image, const QString& accessibleName, QWidget* parent)
+    : Button({}, Style::Plain, parent) {
   image_ = image;
   setAccessibleName(accessibleName);
 }
@@ -176,11 +187,14 @@ void Button::setImage(const Image& image) {
 QSize Button::sizeHint() const {
   const int gap = image_.isNull() || text().isEmpty() ? 0 : theme::kSpacing;
   const int padding = style_ == Style::Plain ? theme::kSpacing : theme::kMargin;
-  const QSize content(image_.size().width() + gap + textWidth(text(), font()) + 2 * padding, image_.size().height());
+  const QSize content(image_.size().width() + gap + textWidth(text(), font()) + 2 * padding,
+                      image_.size().height());
   return content.expandedTo({theme::kTouchTarget, theme::kTouchTarget});
 }
 
-QSize Button::minimumSizeHint() const { return {theme::kTouchTarget, sizeHint().height()}; }
+QSize Button::minimumSizeHint() const {
+  return {theme::kTouchTarget, sizeHint().height()};
+}
 
 void Button::paintEvent(QPaintEvent*) {
   SmoothPainter painter(this);
@@ -188,12 +202,14 @@ void Button::paintEvent(QPaintEvent*) {
   const bool filled = style_ == Style::Filled;
   // A filled button in a light colour, as on a dark surface, needs dark text.
   const QColor ink = !filled ? color_ : color_.lightness() > 200 ? theme::kNavy : theme::kOnNavy;
-  const QColor fill = filled ? mix(color_, Qt::black, shift) : withAlpha(color_, (style_ == Style::Tinted ? 0.12 : 0) + shift);
+  const QColor fill = filled ? mix(color_, Qt::black, shift)
+                             : withAlpha(color_, (style_ == Style::Tinted ? 0.12 : 0) + shift);
   fillRounded(painter, rect(), theme::kRadius, fill);
   if (showsFocus(this)) {
     strokeRounded(painter, rect(), theme::kRadius, color_, 2);
     if (filled) strokeRounded(painter, rect().adjusted(2, 2, -2, -2), theme::kRadius - 2, ink, 2);
   }
+  if (filled) painter.setOpacity(1);  // faded on a faded fill, the text could not be read
   paintContent(painter, ink);
 }
 
@@ -225,7 +241,9 @@ Switch::Switch(bool on, QWidget* parent) : Pressable(parent) {
   });
 }
 
-QSize Switch::sizeHint() const { return {kSwitchTrack.width() + 2 * kFocusRoom, theme::kTouchTarget}; }
+QSize Switch::sizeHint() const {
+  return {kSwitchTrack.width() + 2 * kFocusRoom, theme::kTouchTarget};
+}
 
 void Switch::paintEvent(QPaintEvent*) {
   SmoothPainter painter(this);
@@ -236,30 +254,40 @@ void Switch::paintEvent(QPaintEvent*) {
   const QColor color = mix(theme::kOutline.lighter(105), theme::kAccent, position);
   fillRounded(painter, track, radius, isDown() ? color.darker(110) : color);
   if (showsFocus(this)) {
-    strokeRounded(painter, track.adjusted(-kFocusRoom, -kFocusRoom, kFocusRoom, kFocusRoom), radius + kFocusRoom, theme::kAccent, 2);
+    strokeRounded(painter, track.adjusted(-kFocusRoom, -kFocusRoom, kFocusRoom, kFocusRoom),
+                  radius + kFocusRoom, theme::kAccent, 2);
   }
-  paintKnob(painter, {track.left() + radius + position * (track.width() - 2 * radius), track.center().y()}, radius - 2.5);
+  paintKnob(painter,
+            {track.left() + radius + position * (track.width() - 2 * radius), track.center().y()},
+            radius - 2.5);
 }
 
-Slider::Slider(int minimum, int maximum, int value, QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+Slider::Slider(int minimum, int maximum, int value, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent) {
   setRange(minimum, maximum);
   setValue(value);
   setFocusPolicy(Qt::TabFocus);
   setKeepsDrags(this);
 }
 
-QSize Slider::sizeHint() const { return {180, theme::kTouchTarget}; }
+QSize Slider::sizeHint() const {
+  return {180, theme::kTouchTarget};
+}
 
-QSize Slider::minimumSizeHint() const { return {80, theme::kTouchTarget}; }
+QSize Slider::minimumSizeHint() const {
+  return {80, theme::kTouchTarget};
+}
 
 void Slider::paintEvent(QPaintEvent*) {
   SmoothPainter painter(this);
   const qreal inset = kSliderKnob / 2 + kFocusRoom;
-  const qreal share = maximum() > minimum() ? qreal(sliderPosition() - minimum()) / (maximum() - minimum()) : 0;
+  const qreal share =
+      maximum() > minimum() ? qreal(sliderPosition() - minimum()) / (maximum() - minimum()) : 0;
   const QPointF knob(inset + share * (width() - 2 * inset), height() / 2.0);
   const QRectF track(kFocusRoom, knob.y() - 2, width() - 2 * kFocusRoom, 4);
   fillRounded(painter, track, 2, theme::kSeparator);
-  fillRounded(painter, QRectF(track.topLeft(), QPointF(knob.x(), track.bottom())), 2, theme::kAccent);
+  fillRounded(painter, QRectF(track.topLeft(), QPointF(knob.x(), track.bottom())), 2,
+              theme::kAccent);
   if (showsFocus(this)) painter.drawEllipse(knob, inset, inset);
   paintKnob(painter, knob, kSliderKnob / 2);
 }
@@ -274,10 +302,14 @@ void Slider::mouseMoveEvent(QMouseEvent* event) {
   if (isSliderDown()) setSliderPosition(valueAt(event->position().x()));
 }
 
-void Slider::mouseReleaseEvent(QMouseEvent*) { setSliderDown(false); }
+void Slider::mouseReleaseEvent(QMouseEvent*) {
+  setSliderDown(false);
+}
 
 // Scrolling past a slider must not change it.
-void Slider::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void Slider::wheelEvent(QWheelEvent* event) {
+  event->ignore();
+}
 
 int Slider::valueAt(qreal x) const {
   const qreal inset = kSliderKnob / 2 + kFocusRoom;
@@ -285,7 +317,8 @@ int Slider::valueAt(qreal x) const {
   return minimum() + qRound(share * (maximum() - minimum()));
 }
 
-TextField::TextField(const QString& placeholder, Style style, QWidget* parent) : QLineEdit(parent), style_(style) {
+TextField::TextField(const QString& placeholder, Style style, QWidget* parent)
+    : QLineEdit(parent), style_(style) {
   setFrame(false);
   setPlaceholderText(placeholder);
   setAccessibleName(placeholder);
@@ -296,7 +329,9 @@ TextField::TextField(const QString& placeholder, Style style, QWidget* parent) :
   setLeadingImage({});
 }
 
-void TextField::setSecure(bool secure) { setEchoMode(secure ? Password : Normal); }
+void TextField::setSecure(bool secure) {
+  setEchoMode(secure ? Password : Normal);
+}
 
 void TextField::setLeadingImage(const Image& image) {
   leading_ = image;
@@ -304,17 +339,21 @@ void TextField::setLeadingImage(const Image& image) {
   setTextMargins(padding + (image.isNull() ? 0 : image.size().width() + 6), 0, padding / 2, 0);
 }
 
-QSize TextField::sizeHint() const { return {200, kFieldHeight}; }
+QSize TextField::sizeHint() const {
+  return {200, kFieldHeight};
+}
 
 void TextField::paintEvent(QPaintEvent* event) {
   {
     SmoothPainter painter(this);
     if (style_ == Style::Rounded) {
       fillRounded(painter, rect(), theme::kRadius, theme::kSurface);
-      strokeRounded(painter, rect(), theme::kRadius, hasFocus() ? theme::kAccent : theme::kOutline, hasFocus() ? 2 : 1);
+      strokeRounded(painter, rect(), theme::kRadius, hasFocus() ? theme::kAccent : theme::kOutline,
+                    hasFocus() ? 2 : 1);
     }
     const int left = style_ == Style::Rounded ? kFieldPadding + 2 : 0;
-    leading_.paint(painter, QRect(left, 0, leading_.size().width(), height()), theme::kSecondaryText);
+    leading_.paint(painter, QRect(left, 0, leading_.size().width(), height()),
+                   theme::kSecondaryText);
   }
   QLineEdit::paintEvent(event);
 }
@@ -381,9 +420,13 @@ void Spinner::timerEvent(QTimerEvent*) {
   update();
 }
 
-void Spinner::showEvent(QShowEvent*) { runTimer(true); }
+void Spinner::showEvent(QShowEvent*) {
+  runTimer(true);
+}
 
-void Spinner::hideEvent(QHideEvent*) { runTimer(false); }
+void Spinner::hideEvent(QHideEvent*) {
+  runTimer(false);
+}
 
 void Spinner::runTimer(bool visible) {
   if (visible && animating_ && animationsEnabled()) {
@@ -394,14 +437,18 @@ void Spinner::runTimer(bool visible) {
   update();
 }
 
-ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
 
 void ProgressBar::setProgress(qreal progress) {
   progress_ = qBound(0.0, progress, 1.0);
   update();
 }
 
-QSize ProgressBar::sizeHint() const { return {120, 5}; }
+QSize ProgressBar::sizeHint() const {
+  return {120, 5};
+}
 
 void ProgressBar::paintEvent(QPaintEvent*) {
   SmoothPainter painter(this);

@@ -10,9 +10,11 @@
 #include "ui/painting.h"
 #include "ui/theme.h"
 
-// Nothing else refers to the embedded icons, so the linker would leave them out. The macro needs the
-// global namespace.
-static void linkIcons() { Q_INIT_RESOURCE(icons); }
+// Nothing else refers to the embedded icons, so the linker would leave them out. The macro needs
+// the global namespace.
+static void linkIcons() {
+  Q_INIT_RESOURCE(icons);
+}
 
 namespace zerb::ui {
 
@@ -58,7 +60,8 @@ QHash<QString, Properties> readCatalogues() {
       if (words.isEmpty() || words.first().startsWith('#')) continue;
       Properties& properties = entries[words.first()];
       properties.clear();
-      for (const QString& word : words.mid(1)) properties.insert(word.section('=', 0, 0), word.section('=', 1));
+      for (const QString& word : words.mid(1))
+        properties.insert(word.section('=', 0, 0), word.section('=', 1));
     }
   }
   return entries;
@@ -79,7 +82,8 @@ Properties propertiesOf(const QString& name, int depth = 0) {
 
 QString iconPath(const QString& icon) {
   [[maybe_unused]] static const bool linked = (linkIcons(), true);
-  return ":/icons/" + icon + ".svg"; }
+  return ":/icons/" + icon + ".svg";
+}
 
 // "24" or "96x28".
 QSize parseSize(const QString& text) {
@@ -92,11 +96,13 @@ std::shared_ptr<const Source> makeSource(const QString& name, const Properties& 
   source->name = name;
   source->cacheKey = "artwork:" + name;
   const bool ownDrawing = properties.contains("svg");
-  source->drawingPath = ownDrawing ? ":/artwork/" + properties["svg"] : iconPath(properties["icon"]);
+  source->drawingPath =
+      ownDrawing ? ":/artwork/" + properties["svg"] : iconPath(properties["icon"]);
   if (!QFile::exists(source->drawingPath)) return nullptr;
   source->size = parseSize(properties["size"]);
   if (source->size.isEmpty()) {
-    source->size = ownDrawing ? QSvgRenderer(source->drawingPath).defaultSize() : QSize(kDefaultSide, kDefaultSide);
+    source->size = ownDrawing ? QSvgRenderer(source->drawingPath).defaultSize()
+                              : QSize(kDefaultSide, kDefaultSide);
   }
   source->color = QColor(properties["color"]);
   source->tile = QColor(properties["tile"]);
@@ -141,7 +147,8 @@ void paintDrawing(QPainter& painter, const Source& source, const QRectF& rect, Q
     color = theme::kOnNavy;
   }
   if (source.color.isValid()) color = source.color;
-  QSvgRenderer renderer(readResource(source.drawingPath).replace("currentColor", color.name().toLatin1()));
+  QSvgRenderer renderer(
+      readResource(source.drawingPath).replace("currentColor", color.name().toLatin1()));
   painter.setOpacity(color.alphaF());
   renderer.render(&painter, fitted(renderer.viewBoxF().size(), inner));
   painter.setOpacity(1);
@@ -157,7 +164,8 @@ QPixmap render(const Source& source, QSize pixels, const QColor& tint) {
   if (source.bitmap.isNull()) {
     paintDrawing(painter, source, rect, tint);
   } else {
-    QImage scaled = source.bitmap.scaled(rect.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled =
+        source.bitmap.scaled(rect.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(1);
     painter.drawImage(rect.topLeft().toPoint(), scaled);
   }
@@ -200,9 +208,13 @@ Image Image::symbol(const QString& icon, int side) {
   return image;
 }
 
-QString Image::name() const { return source_ ? source_->name : QString(); }
+QString Image::name() const {
+  return source_ ? source_->name : QString();
+}
 
-QSize Image::size() const { return source_ ? source_->size : QSize(0, 0); }
+QSize Image::size() const {
+  return source_ ? source_->size : QSize(0, 0);
+}
 
 void Image::paint(QPainter& painter, const QRectF& target, const QColor& tint) const {
   if (!source_) return;
@@ -215,8 +227,11 @@ void Image::paint(QPainter& painter, const QRectF& target, const QColor& tint) c
 QPixmap Image::pixmap(QSize size, qreal pixelRatio, const QColor& tint) const {
   if (!source_ || size.isEmpty()) return {};
   const QColor color = tint.isValid() ? tint : theme::kAccent;
-  const QString key = source_->cacheKey +
-                      QString(":%1x%2@%3:%4").arg(size.width()).arg(size.height()).arg(pixelRatio).arg(color.rgba());
+  const QString key = source_->cacheKey + QString(":%1x%2@%3:%4")
+                                              .arg(size.width())
+                                              .arg(size.height())
+                                              .arg(pixelRatio)
+                                              .arg(color.rgba());
   QPixmap pixmap;
   if (!QPixmapCache::find(key, &pixmap)) {
     pixmap = render(*source_, size * pixelRatio, color);
@@ -232,8 +247,12 @@ QIcon Image::icon(const QColor& tint) const {
   return icon;
 }
 
-QStringList artworkNames() { return catalogue().keys(); }
+QStringList artworkNames() {
+  return catalogue().keys();
+}
 
-void setMissingImageHandler(std::function<void(const QString&)> handler) { gMissingHandler = std::move(handler); }
+void setMissingImageHandler(std::function<void(const QString&)> handler) {
+  gMissingHandler = std::move(handler);
+}
 
 }  // namespace zerb::ui

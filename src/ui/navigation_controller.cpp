@@ -13,12 +13,14 @@ namespace {
 
 // Hears the keys that the top screen leaves unused.
 class StackView : public Panel {
-public:
-  explicit StackView(std::function<bool()> goBack) : Panel(theme::kBackground, 0), goBack_(std::move(goBack)) {}
+ public:
+  explicit StackView(std::function<bool()> goBack)
+      : Panel(theme::kBackground, 0), goBack_(std::move(goBack)) {}
 
-private:
+ private:
   void keyPressEvent(QKeyEvent* event) override {
-    const bool back = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back || event->matches(QKeySequence::Back);
+    const bool back = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back ||
+                      event->matches(QKeySequence::Back);
     event->setAccepted(back && goBack_());
   }
 
@@ -53,13 +55,15 @@ void NavigationController::popToRootViewController(bool animated) {
   if (!stack_.empty()) popToViewController(stack_.front().get(), animated);
 }
 
-void NavigationController::setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated) {
+void NavigationController::setViewControllers(std::vector<ViewControllerPtr> controllers,
+                                              bool animated) {
   std::erase(controllers, nullptr);
   if (controllers == stack_) return;
   if (animated && isOnScreen() && !controllers.empty() && !stack_.empty()) {
     const bool popping = std::ranges::find(stack_, controllers.back()) != stack_.end();
     // When the tab bar comes or goes with the screen, it slides with it.
-    const bool movesTabBar = controllers.back()->hidesBottomBarWhenPushed() != stack_.back()->hidesBottomBarWhenPushed();
+    const bool movesTabBar =
+        controllers.back()->hidesBottomBarWhenPushed() != stack_.back()->hidesBottomBarWhenPushed();
     QWidget* host = movesTabBar && parentViewController() ? parentViewController()->view() : view();
     playTransition(host, popping ? Transition::Pop : Transition::Push);
   }
@@ -70,7 +74,9 @@ void NavigationController::setViewControllers(std::vector<ViewControllerPtr> con
   childrenChanged(animated);
 }
 
-ViewController* NavigationController::topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+ViewController* NavigationController::topViewController() const {
+  return stack_.empty() ? nullptr : stack_.back().get();
+}
 
 NavigationBar* NavigationController::navigationBar() {
   view();
@@ -88,8 +94,10 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
 
 QSize NavigationController::preferredContentSize() const {
   const QSize own = ViewController::preferredContentSize();
-  if (own.isValid() || stack_.empty() || !stack_.back()->preferredContentSize().isValid()) return own;
-  return stack_.back()->preferredContentSize() + QSize(0, barHidden_ ? 0 : theme::kNavigationBarHeight);
+  if (own.isValid() || stack_.empty() || !stack_.back()->preferredContentSize().isValid())
+    return own;
+  return stack_.back()->preferredContentSize() +
+         QSize(0, barHidden_ ? 0 : theme::kNavigationBarHeight);
 }
 
 QWidget* NavigationController::loadView() {
@@ -119,13 +127,15 @@ void NavigationController::mountChildren() {
   ViewController* top = topViewController();
   const bool hasPrevious = stack_.size() > 1;
   bar_->setTopItem(top ? top->navigationItem() : nullptr);
-  bar_->setBackButton(hasPrevious, hasPrevious ? stack_[stack_.size() - 2]->navigationItem()->title() : QString());
+  bar_->setBackButton(
+      hasPrevious, hasPrevious ? stack_[stack_.size() - 2]->navigationItem()->title() : QString());
   view()->layout()->activate();
   slot_->setView(top ? top->view() : nullptr);
 }
 
 void NavigationController::surrender(ViewController* child) {
-  std::erase_if(stack_, [child](const ViewControllerPtr& controller) { return controller.get() == child; });
+  std::erase_if(stack_,
+                [child](const ViewControllerPtr& controller) { return controller.get() == child; });
 }
 
 }  // namespace zerb::ui

@@ -17,9 +17,12 @@ constexpr int kEdgeMargin = 12;
 constexpr int kArrowLength = 10;
 constexpr int kShadowReach = 22;
 
-QRect insideMargin(const QRect& area) { return area.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin); }
+QRect insideMargin(const QRect& area) {
+  return area.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin);
+}
 
-// A mask has jagged edges, so it cuts a little deeper than the card, whose smooth corners then show.
+// A mask has jagged edges, so it cuts a little deeper than the card, whose smooth corners then
+// show.
 QRegion cornerMask(QSize size) {
   QPainterPath path;
   path.addRoundedRect(QRectF({}, size), theme::kPanelRadius + 4, theme::kPanelRadius + 4);
@@ -28,12 +31,15 @@ QRegion cornerMask(QSize size) {
 
 QPolygonF arrow(const QRectF& panel, const QRectF& target) {
   constexpr qreal kCornerRoom = theme::kPanelRadius + kArrowLength;
-  const auto within = [](qreal value, qreal low, qreal high) { return qMax(low + kCornerRoom, qMin(value, high - kCornerRoom)); };
+  const auto within = [](qreal value, qreal low, qreal high) {
+    return qMax(low + kCornerRoom, qMin(value, high - kCornerRoom));
+  };
   const qreal x = within(target.center().x(), panel.left(), panel.right());
   const qreal y = within(target.center().y(), panel.top(), panel.bottom());
   const auto triangle = [](QPointF base, QPointF direction) {
     const QPointF side = direction.transposed() * (kArrowLength + 1);
-    return QPolygonF({base - direction - side, base + direction * kArrowLength, base - direction + side});
+    return QPolygonF(
+        {base - direction - side, base + direction * kArrowLength, base - direction + side});
   };
   if (target.bottom() <= panel.top()) return triangle({x, panel.top()}, {0, -1});
   if (target.top() >= panel.bottom()) return triangle({x, panel.bottom()}, {0, 1});
@@ -43,8 +49,9 @@ QPolygonF arrow(const QRectF& panel, const QRectF& target) {
 }
 
 bool startsWithBar(const QWidget* panel) {
-  return std::ranges::any_of(panel->findChildren<Bar*>(),
-                             [panel](const Bar* bar) { return bar->isVisible() && bar->mapTo(panel, QPoint()).y() == 0; });
+  return std::ranges::any_of(panel->findChildren<Bar*>(), [panel](const Bar* bar) {
+    return bar->isVisible() && bar->mapTo(panel, QPoint()).y() == 0;
+  });
 }
 
 }  // namespace
@@ -55,7 +62,9 @@ Overlay::Overlay(Level level, QWidget* panel, Placement placement)
   setAttribute(Qt::WA_NoMousePropagation);
 }
 
-Overlay::~Overlay() { dismiss(false); }
+Overlay::~Overlay() {
+  dismiss(false);
+}
 
 void Overlay::open(bool animated) {
   if (isOpen() || !Window::current()) return;
@@ -95,7 +104,7 @@ void Overlay::paintCard(QPainter& painter) const {
   const QRectF frame = panel_->geometry();
   for (int reach = kShadowReach; reach > 0; reach -= 2) {
     const QRectF ring = frame.adjusted(-reach, -reach * 0.6, reach, reach * 1.3);
-    fillRounded(painter, ring, theme::kPanelRadius + reach, withAlpha(theme::kScrim, 0.012));
+    fillRounded(painter, ring, theme::kPanelRadius + reach, withAlpha(Qt::black, 0.008));
   }
   const QColor top = startsWithBar(panel_) ? theme::kNavy : card_;
   const QRectF upper(frame.topLeft(), QSizeF(frame.width(), theme::kNavigationBarHeight));
@@ -109,25 +118,30 @@ void Overlay::paintCard(QPainter& painter) const {
   }
 }
 
-void Overlay::mousePressEvent(QMouseEvent* event) { pressedOutside_ = !panel_->geometry().contains(event->pos()); }
+void Overlay::mousePressEvent(QMouseEvent* event) {
+  pressedOutside_ = !panel_->geometry().contains(event->pos());
+}
 
 void Overlay::mouseReleaseEvent(QMouseEvent* event) {
-  if (std::exchange(pressedOutside_, false) && !panel_->geometry().contains(event->pos())) emit tappedOutside();
+  if (std::exchange(pressedOutside_, false) && !panel_->geometry().contains(event->pos()))
+    emit tappedOutside();
 }
 
 void Overlay::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-  case Qt::Key_Escape:
-  case Qt::Key_Back: emit escapePressed(); break;
-  case Qt::Key_Down:
-  case Qt::Key_Right: focusNextChild(); break;
-  case Qt::Key_Up:
-  case Qt::Key_Left: focusPreviousChild(); break;
-  default: QWidget::keyPressEvent(event);
+    case Qt::Key_Escape:
+    case Qt::Key_Back: emit escapePressed(); break;
+    case Qt::Key_Down:
+    case Qt::Key_Right: focusNextChild(); break;
+    case Qt::Key_Up:
+    case Qt::Key_Left: focusPreviousChild(); break;
+    default: QWidget::keyPressEvent(event);
   }
 }
 
-void Overlay::takeFocus() { (lastFocus_ && isAncestorOf(lastFocus_) ? lastFocus_.data() : panel_)->setFocus(); }
+void Overlay::takeFocus() {
+  (lastFocus_ && isAncestorOf(lastFocus_) ? lastFocus_.data() : panel_)->setFocus();
+}
 
 QRect centredIn(const QRect& area, QSize size) {
   QRect frame({}, size.boundedTo(insideMargin(area).size()));
@@ -151,7 +165,8 @@ QRect besideAnchor(const QRect& area, const QRect& anchor, QSize size) {
   };
   // A smaller panel under or over a bar's button looks better than a whole one across the bar.
   const QRect* room = std::ranges::max_element(rooms, rooms + 2, {}, shownArea);
-  if (shownArea(*room) * 4 < shownArea(bounds) * 3) room = std::ranges::max_element(rooms, {}, shownArea);
+  if (shownArea(*room) * 4 < shownArea(bounds) * 3)
+    room = std::ranges::max_element(rooms, {}, shownArea);
   if (shownArea(*room) * 2 < shownArea(bounds)) return centredIn(area, size);
 
   QRect frame({}, size.boundedTo(room->size()));
@@ -163,11 +178,13 @@ QRect besideAnchor(const QRect& area, const QRect& anchor, QSize size) {
 
 Overlay* makeAnchoredOverlay(Overlay::Level level, QWidget* panel, const QRect& rect, QWidget* view,
                              std::function<QSize()> size) {
-  const auto placement = [panel, rect, anchor = QPointer(view), size = std::move(size)](const QRect& area) {
+  const auto placement = [panel, rect, anchor = QPointer(view),
+                          size = std::move(size)](const QRect& area) {
     auto* overlay = static_cast<Overlay*>(panel->parentWidget());
     QRect target;
     if (anchor && anchor->window() == overlay->window()) {
-      target = (rect.isValid() ? rect : anchor->rect()).translated(anchor->mapTo(anchor->window(), QPoint()));
+      target = (rect.isValid() ? rect : anchor->rect())
+                   .translated(anchor->mapTo(anchor->window(), QPoint()));
     }
     overlay->setArrowTarget(target);
     return target.isValid() ? besideAnchor(area, target, size()) : centredIn(area, size());

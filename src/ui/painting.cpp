@@ -21,18 +21,23 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
   painter.drawRoundedRect(rect, radius, radius);
 }
 
-void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width) {
+void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color,
+                   qreal width) {
   const qreal inset = width / 2;
   painter.setPen(QPen(color, width));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+  painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset,
+                          radius - inset);
 }
 
 void drawHairline(QPainter& painter, const QRectF& rect, const QColor& color) {
-  painter.fillRect(QRectF(rect.topLeft(), QSizeF(rect.width(), 1 / painter.device()->devicePixelRatioF())), color);
+  painter.fillRect(
+      QRectF(rect.topLeft(), QSizeF(rect.width(), 1 / painter.device()->devicePixelRatioF())),
+      color);
 }
 
-void drawChevron(QPainter& painter, QPointF centre, qreal height, Qt::ArrowType direction, const QColor& color) {
+void drawChevron(QPainter& painter, QPointF centre, qreal height, Qt::ArrowType direction,
+                 const QColor& color) {
   const qreal reach = direction == Qt::LeftArrow ? -height / 4 : height / 4;
   const QPointF points[] = {centre + QPointF(-reach, -height / 2), centre + QPointF(reach, 0),
                             centre + QPointF(-reach, height / 2)};
@@ -47,7 +52,8 @@ QColor withAlpha(QColor color, qreal alpha) {
 
 QColor mix(const QColor& from, const QColor& to, qreal share) {
   const auto blend = [share](int a, int b) { return qRound(a + (b - a) * share); };
-  return {blend(from.red(), to.red()), blend(from.green(), to.green()), blend(from.blue(), to.blue())};
+  return {blend(from.red(), to.red()), blend(from.green(), to.green()),
+          blend(from.blue(), to.blue())};
 }
 
 bool showsFocus(const QWidget* widget) {
@@ -79,13 +85,18 @@ QStringList breakIntoLines(const QString& text, const QFont& font, int width, in
 }
 
 int textWidth(const QString& text, const QFont& font) {
-  return text.isEmpty() ? 0 : static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
+  return text.isEmpty()
+             ? 0
+             : static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
 }
 
-int lineHeight(const QFont& font) { return qRound(QFontInfo(font).pixelSize() * 1.3); }
+int lineHeight(const QFont& font) {
+  return qRound(QFontInfo(font).pixelSize() * 1.3);
+}
 
 QFont shrunkToFit(const QString& text, QFont font, int width, int smallestSize) {
-  while (font.pixelSize() > smallestSize && textWidth(text, font) > width) font.setPixelSize(font.pixelSize() - 1);
+  while (font.pixelSize() > smallestSize && textWidth(text, font) > width)
+    font.setPixelSize(font.pixelSize() - 1);
   return font;
 }
 

@@ -2,7 +2,8 @@
 
 namespace zerb::ui {
 
-Picker::Picker(const QStringList& items, QWidget* parent) : TableView(TableView::Style::Grouped, parent) {
+Picker::Picker(const QStringList& items, QWidget* parent)
+    : TableView(TableView::Style::Grouped, parent) {
   setSource(this);
   setItems(items);
 }
@@ -23,7 +24,9 @@ void Picker::showEvent(QShowEvent* event) {
   scrollToRow({0, current_});
 }
 
-int Picker::numberOfRowsInSection(int) { return static_cast<int>(items_.size()); }
+int Picker::numberOfRowsInSection(int) {
+  return static_cast<int>(items_.size());
+}
 
 std::unique_ptr<TableCell> Picker::cellForRow(IndexPath path) {
   auto cell = std::make_unique<TableCell>(TableCell::Style::Default, items_[path.row]);

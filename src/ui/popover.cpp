@@ -13,9 +13,12 @@ constexpr QSize kStandardSize{320, 480};
 
 }  // namespace
 
-Popover::Popover(ViewControllerPtr content, QObject* owner) : QObject(owner), content_(std::move(content)) {}
+Popover::Popover(ViewControllerPtr content, QObject* owner)
+    : QObject(owner), content_(std::move(content)) {}
 
-Popover::~Popover() { dismiss(false); }
+Popover::~Popover() {
+  dismiss(false);
+}
 
 void Popover::setContentViewController(ViewControllerPtr content) {
   dismiss(false);
@@ -33,7 +36,8 @@ void Popover::presentFromRect(const QRect& rect, QWidget* view, bool animated) {
   dismiss(false);
   auto* slot = new ViewSlot;
   slot->setAutoFillBackground(true);
-  overlay_ = makeAnchoredOverlay(Overlay::Level::Screen, slot, rect, view, [this] { return contentSize(); });
+  overlay_ = makeAnchoredOverlay(Overlay::Level::Screen, slot, rect, view,
+                                 [this] { return contentSize(); });
   overlay_->setCard(theme::kBackground);
   connect(overlay_, &Overlay::tappedOutside, this, &Popover::userDismissed);
   connect(overlay_, &Overlay::escapePressed, this, &Popover::userDismissed);
@@ -53,17 +57,21 @@ void Popover::dismiss(bool animated) {
   if (overlay && Stage::current()) Stage::current()->removePopover(overlay, animated);
 }
 
-bool Popover::isVisible() const { return overlay_ && overlay_->isOpen(); }
+bool Popover::isVisible() const {
+  return overlay_ && overlay_->isOpen();
+}
 
 // The popover goes when the screen with its bar button does, but not when the window is minimised.
 bool Popover::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == barButton_ && event->type() == QEvent::Hide && !event->spontaneous()) dismiss(false);
+  if (watched == barButton_ && event->type() == QEvent::Hide && !event->spontaneous())
+    dismiss(false);
   return false;
 }
 
 QSize Popover::contentSize() const {
   if (size_.isValid()) return size_;
-  return content_->preferredContentSize().isValid() ? content_->preferredContentSize() : kStandardSize;
+  return content_->preferredContentSize().isValid() ? content_->preferredContentSize()
+                                                    : kStandardSize;
 }
 
 void Popover::userDismissed() {

@@ -39,7 +39,8 @@ class ProgressHud::Content : public Panel {
   }
 
   QSize wantedSize() const {
-    const bool spinnerAlone = logo->isHidden() && label->isHidden() && details->isHidden() && cancel->isHidden();
+    const bool spinnerAlone =
+        logo->isHidden() && label->isHidden() && details->isHidden() && cancel->isHidden();
     const int width = qBound(spinnerAlone ? 0 : kNarrowest, sizeHint().width(), kWidest);
     return {width, hasHeightForWidth() ? heightForWidth(width) : sizeHint().height()};
   }
@@ -103,13 +104,16 @@ void ProgressHud::hide(bool animated) {
   if (!minShowTimer_.isActive()) disappear();
 }
 
-bool ProgressHud::isVisible() const { return overlay_ && overlay_->isOpen(); }
+bool ProgressHud::isVisible() const {
+  return overlay_ && overlay_->isOpen();
+}
 
 void ProgressHud::appear() {
   if (!overlay_) {
     auto* content = new Content;
-    overlay_ = new Overlay(Overlay::Level::Progress, content,
-                           [content](const QRect& area) { return centredIn(area, content->wantedSize()); });
+    overlay_ = new Overlay(Overlay::Level::Progress, content, [content](const QRect& area) {
+      return centredIn(area, content->wantedSize());
+    });
     overlay_->setScrim(withAlpha(theme::kScrim, 0.15));
     connect(content->cancel, &Button::clicked, this, &ProgressHud::cancel);
     connect(overlay_, &Overlay::escapePressed, this, &ProgressHud::cancel);

@@ -23,7 +23,9 @@ ScrollView::ScrollView(QWidget* parent) : QScrollArea(parent) {
   connect(qApp, &QApplication::focusChanged, this, &ScrollView::revealFocus);
 }
 
-QSize ScrollView::minimumSizeHint() const { return {0, 0}; }
+QSize ScrollView::minimumSizeHint() const {
+  return {0, 0};
+}
 
 void ScrollView::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
@@ -32,7 +34,8 @@ void ScrollView::resizeEvent(QResizeEvent* event) {
 
 // QScrollArea::setWidget() makes the page opaque.
 bool ScrollView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == widget() && (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent)) {
+  if (watched == widget() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent)) {
     widget()->setAutoFillBackground(false);
   }
   return QScrollArea::eventFilter(watched, event);
@@ -45,12 +48,14 @@ void ScrollView::revealFocus() {
   ensureVisible(middle.x(), middle.y(), 0, qMin(focused->height(), height()) / 2 + theme::kSpacing);
 }
 
-ZoomScrollView::ZoomScrollView(QWidget* parent) : QAbstractScrollArea(parent), scroller_(new Scroller(this)) {
+ZoomScrollView::ZoomScrollView(QWidget* parent)
+    : QAbstractScrollArea(parent), scroller_(new Scroller(this)) {
   setBackgroundColor(theme::kBackground);
   auto* gestures = new GestureRecognizer(viewport());
-  connect(gestures, &GestureRecognizer::pinched, this, [this](GestureRecognizer::Phase, qreal factor, QPointF position) {
-    if (pinchEnabled_) setZoomScale(scale_ * factor, position);
-  });
+  connect(gestures, &GestureRecognizer::pinched, this,
+          [this](GestureRecognizer::Phase, qreal factor, QPointF position) {
+            if (pinchEnabled_) setZoomScale(scale_ * factor, position);
+          });
 }
 
 void ZoomScrollView::setContentView(QWidget* view, QSize contentSize) {
@@ -73,7 +78,9 @@ void ZoomScrollView::setBackgroundColor(const QColor& color) {
   viewport()->setPalette(colors);
 }
 
-void ZoomScrollView::setZoomScale(qreal scale) { setZoomScale(scale, QRectF(rect()).center()); }
+void ZoomScrollView::setZoomScale(qreal scale) {
+  setZoomScale(scale, QRectF(rect()).center());
+}
 
 void ZoomScrollView::setZoomScale(qreal scale, QPointF anchor) {
   scale = qBound(minimumScale_, scale, maximumScale_);
@@ -97,18 +104,26 @@ qreal ZoomScrollView::scaleToFit() const {
   return qMin(qreal(width()) / contentSize_.width(), qreal(height()) / contentSize_.height());
 }
 
-QPoint ZoomScrollView::contentOffset() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
+QPoint ZoomScrollView::contentOffset() const {
+  return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
 
 void ZoomScrollView::setContentOffset(QPoint offset) {
   horizontalScrollBar()->setValue(offset.x());
   verticalScrollBar()->setValue(offset.y());
 }
 
-void ZoomScrollView::setScrollEnabled(bool enabled) { scroller_->setEnabled(enabled); }
+void ZoomScrollView::setScrollEnabled(bool enabled) {
+  scroller_->setEnabled(enabled);
+}
 
-void ZoomScrollView::setMouseDragScrolls(bool scrolls) { scroller_->setFollowsMouse(scrolls); }
+void ZoomScrollView::setMouseDragScrolls(bool scrolls) {
+  scroller_->setFollowsMouse(scrolls);
+}
 
-void ZoomScrollView::resizeEvent(QResizeEvent*) { layOut(); }
+void ZoomScrollView::resizeEvent(QResizeEvent*) {
+  layOut();
+}
 
 void ZoomScrollView::scrollContentsBy(int, int) {
   placeContent();

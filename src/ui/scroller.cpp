@@ -19,7 +19,9 @@ constexpr qreal kFastestFling = 8;
 constexpr qint64 kRestMs = 80;  // a finger that has paused this long flings nothing
 constexpr Duration kGlideDuration{1100};
 
-bool canScroll(const QScrollBar* bar) { return bar->maximum() > bar->minimum(); }
+bool canScroll(const QScrollBar* bar) {
+  return bar->maximum() > bar->minimum();
+}
 
 }  // namespace
 
@@ -38,8 +40,10 @@ class Scroller::Indicator : public QWidget {
     const bool vertical = bar_->orientation() == Qt::Vertical;
     const QSize area = vertical ? parentWidget()->size() : parentWidget()->size().transposed();
     const qreal track = area.height() - 2 * kInset;
-    const qreal length = qMax<qreal>(kShortest, track * area.height() / (qreal(bar_->maximum()) + area.height()));
-    const QPoint corner(area.width() - kThickness - kInset, kInset + qRound((track - length) * bar_->value() / bar_->maximum()));
+    const qreal length =
+        qMax<qreal>(kShortest, track * area.height() / (qreal(bar_->maximum()) + area.height()));
+    const QPoint corner(area.width() - kThickness - kInset,
+                        kInset + qRound((track - length) * bar_->value() / bar_->maximum()));
     const QSize size(kThickness, qRound(length));
     setGeometry(vertical ? QRect(corner, size) : QRect(corner.transposed(), size.transposed()));
     show();
@@ -153,7 +157,8 @@ bool Scroller::release() {
 bool Scroller::claims(const QWidget* target) const {
   for (; target != view(); target = target->parentWidget()) {
     const auto* inner = qobject_cast<const QAbstractScrollArea*>(target);
-    if (inner && (canScroll(inner->verticalScrollBar()) || canScroll(inner->horizontalScrollBar()))) return false;
+    if (inner && (canScroll(inner->verticalScrollBar()) || canScroll(inner->horizontalScrollBar())))
+      return false;
     if (target->property(kKeepsDrags).toBool()) return false;
   }
   return true;
@@ -184,18 +189,25 @@ void Scroller::stopGliding() {
   stopAnimation(this, "glide");
 }
 
-QPointF Scroller::offset() const { return QPoint(area_->horizontalScrollBar()->value(), area_->verticalScrollBar()->value()); }
+QPointF Scroller::offset() const {
+  return QPoint(area_->horizontalScrollBar()->value(), area_->verticalScrollBar()->value());
+}
 
 void Scroller::setOffset(QPointF offset) {
   QScrollBar* horizontal = area_->horizontalScrollBar();
   QScrollBar* vertical = area_->verticalScrollBar();
-  exactOffset_ = {qBound<qreal>(0, offset.x(), horizontal->maximum()), qBound<qreal>(0, offset.y(), vertical->maximum())};
+  exactOffset_ = {qBound<qreal>(0, offset.x(), horizontal->maximum()),
+                  qBound<qreal>(0, offset.y(), vertical->maximum())};
   horizontal->setValue(qRound(exactOffset_.x()));
   vertical->setValue(qRound(exactOffset_.y()));
 }
 
-void enableTouchScrolling(QAbstractScrollArea* area) { new Scroller(area); }
+void enableTouchScrolling(QAbstractScrollArea* area) {
+  new Scroller(area);
+}
 
-void setKeepsDrags(QWidget* widget, bool keeps) { widget->setProperty(kKeepsDrags, keeps); }
+void setKeepsDrags(QWidget* widget, bool keeps) {
+  widget->setProperty(kKeepsDrags, keeps);
+}
 
 }  // namespace zerb::ui

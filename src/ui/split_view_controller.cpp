@@ -13,7 +13,8 @@ constexpr QSize kMasterPopoverSize{theme::kMasterWidth, 720};
 }  // namespace
 
 SplitViewController::SplitViewController()
-    : masterItem_(new BarButtonItem(QString(), this, [this] { popover_->presentFromBarButtonItem(masterItem_); })),
+    : masterItem_(new BarButtonItem(QString(), this,
+                                    [this] { popover_->presentFromBarButtonItem(masterItem_); })),
       popover_(new Popover(nullptr, this)) {
   masterItem_->setStyle(BarButtonItem::Style::Bordered);
   popover_->setPopoverContentSize(kMasterPopoverSize);
@@ -28,7 +29,9 @@ void SplitViewController::setViewControllers(ViewControllerPtr master, ViewContr
   childrenChanged(false);
 }
 
-void SplitViewController::dismissMasterPopover(bool animated) { popover_->dismiss(animated); }
+void SplitViewController::dismissMasterPopover(bool animated) {
+  popover_->dismiss(animated);
+}
 
 QWidget* SplitViewController::loadView() {
   masterSlot_ = new ViewSlot;

@@ -20,8 +20,10 @@ bool contains(const std::vector<ViewControllerPtr>& list, const ViewControllerPt
   return std::find(list.begin(), list.end(), controller) != list.end();
 }
 
-std::vector<ViewControllerPtr> without(std::vector<ViewControllerPtr> list, const std::vector<ViewControllerPtr>& others) {
-  std::erase_if(list, [&](const ViewControllerPtr& controller) { return contains(others, controller); });
+std::vector<ViewControllerPtr> without(std::vector<ViewControllerPtr> list,
+                                       const std::vector<ViewControllerPtr>& others) {
+  std::erase_if(list,
+                [&](const ViewControllerPtr& controller) { return contains(others, controller); });
   return list;
 }
 
@@ -38,12 +40,13 @@ QSize sheetSize(const ViewController& controller) {
 }
 
 class ResizeWatcher : public QObject {
-public:
-  ResizeWatcher(QWidget* view, std::function<void()> resized) : QObject(view), resized_(std::move(resized)) {
+ public:
+  ResizeWatcher(QWidget* view, std::function<void()> resized)
+      : QObject(view), resized_(std::move(resized)) {
     view->installEventFilter(this);
   }
 
-private:
+ private:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Resize) resized_();
     return false;
@@ -68,7 +71,9 @@ Stage::~Stage() {
   for (const ViewControllerPtr& controller : visible_) controller->onScreen_ = false;
 }
 
-Stage* Stage::current() { return Window::current() ? &Window::current()->stage() : nullptr; }
+Stage* Stage::current() {
+  return Window::current() ? &Window::current()->stage() : nullptr;
+}
 
 void Stage::reportLayout(ViewController& controller) {
   new ResizeWatcher(controller.view_, [&controller] { controller.viewDidLayout(); });
@@ -80,14 +85,17 @@ void Stage::setRoot(ViewControllerPtr controller) {
 }
 
 ViewController* Stage::front() const {
-  const auto layer = std::find_if(layers_.rbegin(), layers_.rend(),
-                                  [](const Layer& candidate) { return candidate.kind != Layer::Kind::Popover; });
+  const auto layer = std::find_if(layers_.rbegin(), layers_.rend(), [](const Layer& candidate) {
+    return candidate.kind != Layer::Kind::Popover;
+  });
   return innermost(layer->controller.get());
 }
 
 void Stage::presentModal(ViewControllerPtr controller, ViewController& presenter, bool animated) {
-  if (!controller || std::ranges::find(layers_, controller, &Layer::controller) != layers_.end()) return;
-  const bool fullScreen = !platform::isTablet() || controller->modalPresentationStyle() == ModalStyle::FullScreen;
+  if (!controller || std::ranges::find(layers_, controller, &Layer::controller) != layers_.end())
+    return;
+  const bool fullScreen =
+      !platform::isTablet() || controller->modalPresentationStyle() == ModalStyle::FullScreen;
   auto* slot = new ViewSlot;
   const auto placement = [this, fullScreen, shown = QPointer(controller.get())](const QRect& area) {
     return fullScreen || !shown ? areaFor(shown) : centredIn(area, sheetSize(*shown));
@@ -96,8 +104,8 @@ void Stage::presentModal(ViewControllerPtr controller, ViewController& presenter
   overlay->setScrim(fullScreen ? theme::kBackground : theme::kScrim);
   if (!fullScreen) overlay->setCard(theme::kBackground);
   if (animated) playTransition(&window_, fullScreen ? Transition::Cover : Transition::Fade);
-  layers_.push_back({fullScreen ? Layer::Kind::FullScreen : Layer::Kind::Sheet, std::move(controller), slot, overlay,
-                     &presenter, outermost(&presenter)});
+  layers_.push_back({fullScreen ? Layer::Kind::FullScreen : Layer::Kind::Sheet,
+                     std::move(controller), slot, overlay, &presenter, outermost(&presenter)});
   overlay->open(false);
   settle(animated);
 }
@@ -120,7 +128,8 @@ ViewController* Stage::modalPresentedBy(const ViewController& asker) const {
 }
 
 void Stage::addPopover(ViewControllerPtr controller, Overlay* overlay, bool animated) {
-  layers_.push_back({Layer::Kind::Popover, std::move(controller), static_cast<ViewSlot*>(overlay->panel()), overlay});
+  layers_.push_back({Layer::Kind::Popover, std::move(controller),
+                     static_cast<ViewSlot*>(overlay->panel()), overlay});
   overlay->open(animated);
   settle(animated);
 }
@@ -146,19 +155,25 @@ void Stage::settle(bool animated) {
 
 void Stage::rotate(Orientation from, Orientation to, const std::function<void()>& turn) {
   const Controllers before = visible_;
-  for (const ViewControllerPtr& controller : before) controller->willRotateToInterfaceOrientation(to);
+  for (const ViewControllerPtr& controller : before)
+    controller->willRotateToInterfaceOrientation(to);
   turn();
   settle(false);
-  for (const ViewControllerPtr& controller : before) controller->didRotateFromInterfaceOrientation(from);
+  for (const ViewControllerPtr& controller : before)
+    controller->didRotateFromInterfaceOrientation(from);
 }
 
-void Stage::layOut() { layers_.front().slot->setGeometry(areaFor(root())); }
+void Stage::layOut() {
+  layers_.front().slot->setGeometry(areaFor(root()));
+}
 
 void Stage::releaseLater(ViewControllerPtr controller) {
   if (!controller) return;
   released_.push_back(std::move(controller));
   // Moved out first: a destructor may release more.
-  QMetaObject::invokeMethod(this, [this] { const Controllers dying = std::exchange(released_, {}); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { const Controllers dying = std::exchange(released_, {}); },
+      Qt::QueuedConnection);
 }
 
 void Stage::collect(const ViewControllerPtr& controller, Controllers& into) {
@@ -176,7 +191,8 @@ ViewController* Stage::innermost(ViewController* controller) {
 
 void Stage::runRound(bool animated) {
   Controllers wanted;
-  for (std::size_t i = firstVisibleLayer(); i < layers_.size(); ++i) collect(ViewControllerPtr(layers_[i].controller), wanted);
+  for (std::size_t i = firstVisibleLayer(); i < layers_.size(); ++i)
+    collect(ViewControllerPtr(layers_[i].controller), wanted);
   if (again_) {  // a viewDidLoad has changed the tree
     animateNext_ = animateNext_ || animated;
     return;
@@ -205,7 +221,8 @@ void Stage::mount(const Controllers& wanted) {
   const std::vector<Layer> layers = layers_;  // mounting can close a popover
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const Layer& layer = layers[i];
-    if (i >= firstVisible) layer.slot->setView(layer.controller ? layer.controller->view() : nullptr);
+    if (i >= firstVisible)
+      layer.slot->setView(layer.controller ? layer.controller->view() : nullptr);
     layer.slot->setVisible(i >= firstVisible);
   }
   for (const ViewControllerPtr& controller : wanted) {
@@ -243,7 +260,8 @@ void Stage::closeLayer(std::size_t index) {
 }
 
 QRect Stage::areaFor(ViewController* controller) const {
-  for (const ViewController* screen = innermost(controller); screen; screen = screen->parentViewController()) {
+  for (const ViewController* screen = innermost(controller); screen;
+       screen = screen->parentViewController()) {
     if (!screen->avoidsKeyboard()) return window_.rect();
   }
   return window_.unobscuredRect();

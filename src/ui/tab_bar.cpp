@@ -15,7 +15,7 @@ constexpr int kBadgeHeight = 17;
 }  // namespace
 
 class TabBar::TabButton : public Pressable {
-public:
+ public:
   using Pressable::Pressable;
 
   void setTab(const Tab& tab, bool selected) {
@@ -27,11 +27,12 @@ public:
     update();
   }
 
-private:
+ private:
   void paintEvent(QPaintEvent*) override {
     SmoothPainter painter(this);
     const bool sideBySide = width() >= kSideBySideWidth;
-    QFont font = sideBySide ? theme::font(14, QFont::Medium) : theme::font(theme::TextStyle::Caption);
+    QFont font =
+        sideBySide ? theme::font(14, QFont::Medium) : theme::font(theme::TextStyle::Caption);
     const int room = sideBySide ? width() - kIconSide - 4 * theme::kSpacing : width() - 2;
     font = shrunkToFit(tab_.title, font, room, kSmallestTitle);
     const int titleWidth = qMin(room, textWidth(tab_.title, font));
@@ -40,7 +41,8 @@ private:
     QRect title(0, icon.bottom() + 5, width(), 14);
     QRect pill = icon.adjusted(-15, -3, 15, 3);
     if (sideBySide) {
-      icon.moveTo((width() - kIconSide - theme::kSpacing - titleWidth) / 2, (height() - kIconSide) / 2);
+      icon.moveTo((width() - kIconSide - theme::kSpacing - titleWidth) / 2,
+                  (height() - kIconSide) / 2);
       title = {icon.right() + 1 + theme::kSpacing, icon.y(), titleWidth, kIconSide};
       pill = icon.united(title).adjusted(-14, -7, 14, 7) & rect();
     }
@@ -52,8 +54,10 @@ private:
     tab_.image.paint(painter, icon, ink);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(title, Qt::AlignCenter, painter.fontMetrics().elidedText(tab_.title, Qt::ElideRight, room));
-    if (!tab_.badge.isEmpty()) paintBadge(painter, icon.topRight() + QPoint(sideBySide ? -1 : 3, 2));
+    painter.drawText(title, Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(tab_.title, Qt::ElideRight, room));
+    if (!tab_.badge.isEmpty())
+      paintBadge(painter, icon.topRight() + QPoint(sideBySide ? -1 : 3, 2));
   }
 
   void paintBadge(QPainter& painter, QPoint centre) const {
@@ -70,7 +74,9 @@ private:
   bool selected_ = false;
 };
 
-TabBar::TabBar(std::function<void(int)> chosen) : chosen_(std::move(chosen)) { setFixedHeight(theme::kTabBarHeight); }
+TabBar::TabBar(std::function<void(int)> chosen) : chosen_(std::move(chosen)) {
+  setFixedHeight(theme::kTabBarHeight);
+}
 
 void TabBar::setTabs(const QList<Tab>& tabs, int selected) {
   while (buttons_.size() > tabs.size()) {
@@ -79,7 +85,8 @@ void TabBar::setTabs(const QList<Tab>& tabs, int selected) {
   }
   while (buttons_.size() < tabs.size()) {
     auto* button = new TabButton(this);
-    connect(button, &TabButton::clicked, this, [this, index = static_cast<int>(buttons_.size())] { chosen_(index); });
+    connect(button, &TabButton::clicked, this,
+            [this, index = static_cast<int>(buttons_.size())] { chosen_(index); });
     button->show();
     buttons_ << button;
   }
@@ -92,11 +99,16 @@ void TabBar::layOut() {
   if (count == 0) return;
   const int tabWidth = qMin(kMaxTabWidth, width() / count);
   const int left = (width() - tabWidth * count) / 2;
-  for (int i = 0; i < count; ++i) buttons_[i]->setGeometry(left + i * tabWidth, 0, tabWidth, height());
+  for (int i = 0; i < count; ++i)
+    buttons_[i]->setGeometry(left + i * tabWidth, 0, tabWidth, height());
 }
 
-void TabBar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::kNavy); }
+void TabBar::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), theme::kNavy);
+}
 
-void TabBar::resizeEvent(QResizeEvent*) { layOut(); }
+void TabBar::resizeEvent(QResizeEvent*) {
+  layOut();
+}
 
 }  // namespace zerb::ui

@@ -15,7 +15,8 @@ namespace {
 QList<TabBarItem*> itemsOf(ViewController& controller) {
   QList<TabBarItem*> items{controller.tabBarItem()};
   const auto* stack = qobject_cast<NavigationController*>(&controller);
-  if (stack && !stack->viewControllers().empty()) items << stack->viewControllers().front()->tabBarItem();
+  if (stack && !stack->viewControllers().empty())
+    items << stack->viewControllers().front()->tabBarItem();
   return items;
 }
 
@@ -23,7 +24,8 @@ QList<TabBarItem*> itemsOf(ViewController& controller) {
 
 void TabBarController::setViewControllers(std::vector<ViewControllerPtr> controllers) {
   std::erase(controllers, nullptr);
-  const auto kept = std::ranges::find(controllers, selectedViewController(), &ViewControllerPtr::get);
+  const auto kept =
+      std::ranges::find(controllers, selectedViewController(), &ViewControllerPtr::get);
   selected_ = kept == controllers.end() ? 0 : static_cast<int>(kept - controllers.begin());
   for (const ViewControllerPtr& controller : controllers) adopt(*controller);
   for (ViewControllerPtr& old : std::exchange(tabs_, std::move(controllers))) {
@@ -61,7 +63,8 @@ QWidget* TabBarController::loadView() {
   layout->setSpacing(0);
   layout->addWidget(slot_, 1);
   layout->addWidget(bar_);
-  if (Window::current()) connect(Window::current(), &Window::keyboardFrameChanged, this, &TabBarController::refreshBar);
+  if (Window::current())
+    connect(Window::current(), &Window::keyboardFrameChanged, this, &TabBarController::refreshBar);
   return view;
 }
 
@@ -76,7 +79,8 @@ void TabBarController::mountChildren() {
 }
 
 void TabBarController::surrender(ViewController* child) {
-  std::erase_if(tabs_, [child](const ViewControllerPtr& controller) { return controller.get() == child; });
+  std::erase_if(tabs_,
+                [child](const ViewControllerPtr& controller) { return controller.get() == child; });
   if (!selectedViewController()) selected_ = 0;
 }
 
@@ -92,7 +96,8 @@ void TabBarController::refreshBar() {
   for (const ViewControllerPtr& controller : tabs_) {
     TabBar::Tab& tab = tabs.emplace_back();
     for (const TabBarItem* item : itemsOf(*controller)) {
-      connect(item, &TabBarItem::changed, this, &TabBarController::refreshBar, Qt::UniqueConnection);
+      connect(item, &TabBarItem::changed, this, &TabBarController::refreshBar,
+              Qt::UniqueConnection);
       if (tab.title.isEmpty()) tab.title = item->title();
       if (tab.image.isNull()) tab.image = item->image();
       if (tab.badge.isEmpty()) tab.badge = item->badgeValue();
@@ -107,7 +112,8 @@ bool TabBarController::wantsBar() const {
   const bool keyboardUp = Window::current() && !Window::current()->keyboardFrame().isEmpty();
   if (barHidden_ || keyboardUp) return false;
   const auto* stack = qobject_cast<NavigationController*>(selectedViewController());
-  return !stack || std::ranges::none_of(stack->viewControllers(), &ViewController::hidesBottomBarWhenPushed);
+  return !stack ||
+         std::ranges::none_of(stack->viewControllers(), &ViewController::hidesBottomBarWhenPushed);
 }
 
 }  // namespace zerb::ui

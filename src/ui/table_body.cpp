@@ -27,18 +27,26 @@ void setCaption(Label* label, const QString& text) {
 }
 
 int wantedHeight(const QWidget* widget, int width) {
-  const int hint = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-  return qBound(widget->minimumHeight(), hint >= 0 ? hint : widget->height(), widget->maximumHeight());
+  const int hint =
+      widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+  return qBound(widget->minimumHeight(), hint >= 0 ? hint : widget->height(),
+                widget->maximumHeight());
 }
 
 }  // namespace
 
-TableBody::TableBody(TableView& table, TableView::Style style) : table_(table), grouped_(style == TableView::Style::Grouped) {}
+TableBody::TableBody(TableView& table, TableView::Style style)
+    : table_(table), grouped_(style == TableView::Style::Grouped) {}
 
 void TableBody::invalidate() {
   stale_ = true;
   if (busy_) {
-    QMetaObject::invokeMethod(this, [this] { if (table_.isVisible()) layout(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (table_.isVisible()) layout();
+        },
+        Qt::QueuedConnection);
   } else if (table_.isVisible()) {
     load();
   }
@@ -62,12 +70,14 @@ void TableBody::refreshRows() {
   // During a drag, neighbours shift into sight by up to one row.
   const int slack = drag_ ? layout_.height(drag_->from) : 0;
   const int bottom = top + table_.height() + slack;
-  for (auto path = layout_.rowFrom(top - slack); path && layout_.top(*path) < bottom; path = layout_.next(*path)) {
+  for (auto path = layout_.rowFrom(top - slack); path && layout_.top(*path) < bottom;
+       path = layout_.next(*path)) {
     if (!rows_.contains(*path)) fillRow(*path);
   }
   std::erase_if(rows_, [&](const auto& entry) {
     const auto& [path, row] = entry;
-    const bool inSight = layout_.top(path) < bottom && layout_.top(path) + layout_.height(path) > top - slack;
+    const bool inSight =
+        layout_.top(path) < bottom && layout_.top(path) + layout_.height(path) > top - slack;
     const bool wanted = inSight || row->isInUse();
     wanted ? placeRow(path, *row) : dropRow(row);
     return !wanted;
@@ -83,11 +93,14 @@ void TableBody::reloadRow(IndexPath path) {
   fillRow(path);
 }
 
-TableCell* TableBody::cellAt(IndexPath path) const { return rows_.contains(path) ? rows_.at(path)->cell() : nullptr; }
+TableCell* TableBody::cellAt(IndexPath path) const {
+  return rows_.contains(path) ? rows_.at(path)->cell() : nullptr;
+}
 
 QRect TableBody::rectFor(IndexPath path) const {
   if (!layout_.contains(path)) return {};
-  return {sideMargin(), layout_.top(path) - scrollOffset(), table_.width() - 2 * sideMargin(), layout_.height(path)};
+  return {sideMargin(), layout_.top(path) - scrollOffset(), table_.width() - 2 * sideMargin(),
+          layout_.height(path)};
 }
 
 void TableBody::revealFocus() {
@@ -130,7 +143,8 @@ void TableBody::replaceView(QPointer<QWidget>& place, QWidget* view) {
   }
   place = view;
   if (view) {
-    const bool hiddenOnPurpose = view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    const bool hiddenOnPurpose =
+        view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide);
     view->setParent(table_.viewport());
     view->setHidden(hiddenOnPurpose);
   }
@@ -144,7 +158,8 @@ void TableBody::load() {
     confirming_.reset();
     drag_.reset();
     layout_.measure(source_, table_.rowHeight());
-    if (current_ && !layout_.contains(*current_)) current_ = layout_.previous({current_->section, layout_.rowCount(current_->section)});
+    if (current_ && !layout_.contains(*current_))
+      current_ = layout_.previous({current_->section, layout_.rowCount(current_->section)});
     loadCaptions();
     placeAll();
     std::erase_if(rows_, [this](const auto& entry) {
@@ -165,15 +180,19 @@ void TableBody::loadCaptions() {
   }
   while (captions_.size() < count) {
     constexpr int kInset = theme::kMargin;
-    Label* header = makeCaption(table_.viewport(), QFont::DemiBold, {kInset, grouped_ ? 0 : 10, kInset, 7});
-    Label* footer = makeCaption(table_.viewport(), QFont::Normal, {kInset, 7, kInset, grouped_ ? 0 : 10});
+    Label* header =
+        makeCaption(table_.viewport(), QFont::DemiBold, {kInset, grouped_ ? 0 : 10, kInset, 7});
+    Label* footer =
+        makeCaption(table_.viewport(), QFont::Normal, {kInset, 7, kInset, grouped_ ? 0 : 10});
     header->setAutoFillBackground(!grouped_);
     footer->setAutoFillBackground(!grouped_);
     captions_.push_back({header, footer});
   }
   for (std::size_t section = 0; section < count; ++section) {
-    setCaption(captions_[section].header, source_->titleForHeaderInSection(static_cast<int>(section)));
-    setCaption(captions_[section].footer, source_->titleForFooterInSection(static_cast<int>(section)));
+    setCaption(captions_[section].header,
+               source_->titleForHeaderInSection(static_cast<int>(section)));
+    setCaption(captions_[section].footer,
+               source_->titleForFooterInSection(static_cast<int>(section)));
   }
 }
 
@@ -208,11 +227,14 @@ int TableBody::sideMargin() const {
   return qMax(least, (table_.width() - theme::kReadableWidth) / 2);
 }
 
-int TableBody::scrollOffset() const { return table_.verticalScrollBar()->value(); }
+int TableBody::scrollOffset() const {
+  return table_.verticalScrollBar()->value();
+}
 
 // The model may have shrunk while its reload is still on its way through the event queue.
 bool TableBody::sourceHas(IndexPath path) const {
-  return source_ && path.section < source_->numberOfSections() && path.row < source_->numberOfRowsInSection(path.section);
+  return source_ && path.section < source_->numberOfSections() &&
+         path.row < source_->numberOfRowsInSection(path.section);
 }
 
 void TableBody::fillRow(IndexPath path) {
@@ -229,7 +251,8 @@ void TableBody::fillRow(IndexPath path) {
 
 TableRow* TableBody::makeRow(IndexPath path) {
   auto* row = new TableRow(table_.viewport());
-  connect(row, &TableRow::tapped, this, [this, path] { confirming_ ? cancelDelete() : select(path); });
+  connect(row, &TableRow::tapped, this,
+          [this, path] { confirming_ ? cancelDelete() : select(path); });
   connect(row, &TableRow::detailTapped, this, [this, path] {
     if (sourceHas(path)) source_->accessoryButtonTapped(path);
   });
@@ -237,7 +260,8 @@ TableRow* TableBody::makeRow(IndexPath path) {
   connect(row, &TableRow::deleteConfirmed, this, [this, path] { commitDelete(path); });
   connect(row, &TableRow::dragged, this, [this, path](int top) { dragRow(path, top); });
   connect(row, &TableRow::dropped, this, [this] {
-    if (const std::optional<Drag> drag = std::exchange(drag_, std::nullopt)) moveRow(drag->from, drag->toRow);
+    if (const std::optional<Drag> drag = std::exchange(drag_, std::nullopt))
+      moveRow(drag->from, drag->toRow);
   });
   return row;
 }
@@ -282,7 +306,8 @@ void TableBody::select(IndexPath path) {
   if (table_.isEditing() || !cell || !sourceHas(path)) return;
   if (!cell->isSelectable()) {
     // All of a row with a text field is that field's target.
-    if (auto* field = qobject_cast<QLineEdit*>(cell->contentView())) field->setFocus(Qt::MouseFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(cell->contentView()))
+      field->setFocus(Qt::MouseFocusReason);
     return;
   }
   table_.selectRow(path);
@@ -308,7 +333,8 @@ void TableBody::dragRow(IndexPath path, int top) {
   table_.verticalScrollBar()->setValue(scrollOffset() + qBound(-height / 2, overshoot, height / 2));
 
   const int sectionTop = layout_.top({path.section, 0});
-  const int y = qBound(sectionTop, top + scrollOffset(), sectionTop + layout_.sectionHeight(path.section) - height);
+  const int y = qBound(sectionTop, top + scrollOffset(),
+                       sectionTop + layout_.sectionHeight(path.section) - height);
   drag_ = {path, layout_.rowFrom(y + height / 2)->row, y - scrollOffset()};
   confirming_.reset();
   refreshRows();
@@ -316,7 +342,8 @@ void TableBody::dragRow(IndexPath path, int top) {
 
 void TableBody::moveRow(IndexPath from, int toRow) {
   const IndexPath to{from.section, toRow};
-  if (to == from || !layout_.contains(to) || !sourceHas(to) || !sourceHas(from)) return refreshRows();
+  if (to == from || !layout_.contains(to) || !sourceHas(to) || !sourceHas(from))
+    return refreshRows();
   current_ = to;
   const QPointer self(this);
   source_->moveRow(from, to);
@@ -329,12 +356,14 @@ std::optional<IndexPath> TableBody::rowForKey(int key) const {
   const std::optional<IndexPath> from = current_ ? current_ : table_.indexPathForSelectedRow();
   if (key == Qt::Key_Home) return layout_.first();
   if (key == Qt::Key_End) return layout_.last();
-  const bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+  const bool moves =
+      key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
   if (!moves) return std::nullopt;
   if (!from || !layout_.contains(*from)) return layout_.rowFrom(scrollOffset());
   if (key == Qt::Key_Up) return layout_.previous(*from);
   if (key == Qt::Key_Down) return layout_.next(*from);
-  const auto paged = layout_.rowFrom(layout_.top(*from) + (key == Qt::Key_PageUp ? -1 : 1) * table_.height());
+  const auto paged =
+      layout_.rowFrom(layout_.top(*from) + (key == Qt::Key_PageUp ? -1 : 1) * table_.height());
   return paged ? paged : layout_.last();
 }
 
@@ -343,11 +372,13 @@ bool TableBody::actOnCurrentRow(const QKeyEvent& event) {
   if (!sourceHas(path)) return false;
   const int key = event.key();
   if ((key == Qt::Key_Up || key == Qt::Key_Down) && (event.modifiers() & Qt::ControlModifier)) {
-    if (table_.isEditing() && source_->canMoveRow(path)) moveRow(path, path.row + (key == Qt::Key_Up ? -1 : 1));
+    if (table_.isEditing() && source_->canMoveRow(path))
+      moveRow(path, path.row + (key == Qt::Key_Up ? -1 : 1));
     return true;
   }
   const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-  if (event.isAutoRepeat() || !(activates || key == Qt::Key_Delete || key == Qt::Key_Right)) return false;
+  if (event.isAutoRepeat() || !(activates || key == Qt::Key_Delete || key == Qt::Key_Right))
+    return false;
 
   table_.scrollToRow(path);
   const TableCell* cell = cellAt(path);

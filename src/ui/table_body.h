@@ -80,7 +80,8 @@ class TableBody : public QObject {
   TableLayout layout_;
   std::map<IndexPath, TableRow*> rows_;
   std::vector<Captions> captions_;
-  std::vector<std::pair<QPointer<QWidget>, QPoint>> stacked_;  // unscrolled places of all but the rows
+  std::vector<std::pair<QPointer<QWidget>, QPoint>>
+      stacked_;  // unscrolled places of all but the rows
   QPointer<QWidget> headerView_;
   QPointer<QWidget> footerView_;
   std::optional<IndexPath> current_;  // where the keyboard is

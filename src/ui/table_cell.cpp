@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kImageGap = 12;
 constexpr int kAccessoryMargin = 12;
-constexpr int kVerticalPadding = 2;
+constexpr int kVerticalPadding = 4;
 constexpr int kSmallestText = 14;
 
 struct TextBlock {
@@ -24,10 +24,12 @@ struct TextBlock {
 // A text that is a little too long gets smaller before it wraps.
 TextBlock fitText(const QString& text, const QFont& font, QSize room) {
   const QFont fitted = shrunkToFit(text, font, room.width(), qMin(font.pixelSize(), kSmallestText));
-  return {breakIntoLines(text, fitted, room.width(), qMax(1, room.height() / lineHeight(fitted))), fitted};
+  return {breakIntoLines(text, fitted, room.width(), qMax(1, room.height() / lineHeight(fitted))),
+          fitted};
 }
 
-void paintBlock(QPainter& painter, const TextBlock& block, QRect area, int top, Qt::Alignment alignment, const QColor& color) {
+void paintBlock(QPainter& painter, const TextBlock& block, QRect area, int top,
+                Qt::Alignment alignment, const QColor& color) {
   painter.setFont(block.font);
   painter.setPen(color);
   QRect line(area.x(), top, area.width(), lineHeight(block.font));
@@ -138,7 +140,9 @@ void TableCell::paintEvent(QPaintEvent*) {
   }
 }
 
-void TableCell::resizeEvent(QResizeEvent*) { layOut(); }
+void TableCell::resizeEvent(QResizeEvent*) {
+  layOut();
+}
 
 bool TableCell::event(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) layOut();
@@ -165,7 +169,8 @@ void TableCell::layOut() {
   // Reserves a place at the right, `margin` from the edge if it is the first there.
   const auto takeRight = [&](QSize size, int margin) {
     if (right == width() - theme::kMargin) right = width() - margin;
-    const QRect place(right - size.width(), (height() - size.height()) / 2, size.width(), size.height());
+    const QRect place(right - size.width(), (height() - size.height()) / 2, size.width(),
+                      size.height());
     right = place.left() - theme::kSpacing;
     return place;
   };
@@ -174,11 +179,14 @@ void TableCell::layOut() {
   if (!accessoriesHidden_) {
     if (accessory_ == Accessory::Disclosure) markRect_ = takeRight({10, 14}, 14);
     if (accessory_ == Accessory::Checkmark) markRect_ = takeRight({22, 22}, 14);
-    if (accessory_ == Accessory::DetailButton) detailButton_->setGeometry(takeRight(detailButton_->sizeHint(), 4));
+    if (accessory_ == Accessory::DetailButton)
+      detailButton_->setGeometry(takeRight(detailButton_->sizeHint(), 4));
     if (accessoryView_ && !accessoryView_->isHidden()) {
       // A button keeps some air above and below; other controls bring their own.
-      const int tallest = qobject_cast<Button*>(accessoryView_) ? qMax(32, height() - 12) : height();
-      accessoryView_->setGeometry(takeRight(wantedSize(accessoryView_).boundedTo({width() * 2 / 3, tallest}), kAccessoryMargin));
+      const int tallest =
+          qobject_cast<Button*>(accessoryView_) ? qMax(32, height() - 12) : height();
+      accessoryView_->setGeometry(takeRight(
+          wantedSize(accessoryView_).boundedTo({width() * 2 / 3, tallest}), kAccessoryMargin));
     }
   }
 
@@ -191,7 +199,8 @@ void TableCell::layOut() {
 
   textRect_ = {left, kVerticalPadding, qMax(0, right - left), height() - 2 * kVerticalPadding};
   if (contentView_) {
-    textRect_.setWidth(textWidth_ > 0 ? textWidth_ : qMin(textWidth(text_, textFont_), textRect_.width() * 3 / 5));
+    textRect_.setWidth(
+        textWidth_ > 0 ? textWidth_ : qMin(textWidth(text_, textFont_), textRect_.width() * 3 / 5));
     if (textRect_.width() > 0) left += textRect_.width() + kImageGap;
     const int viewHeight = qMin(height(), contentView_->maximumHeight());
     contentView_->setGeometry(left, (height() - viewHeight) / 2, qMax(0, right - left), viewHeight);
@@ -204,7 +213,8 @@ void TableCell::paintTexts(QPainter& painter) const {
   QRect area = textRect_;
   if (style_ == Style::Subtitle && !detail_.isEmpty()) {
     const QFont detailFont = theme::font(theme::TextStyle::Footnote);
-    const TextBlock title = fitText(text_, textFont_, area.size() - QSize(0, lineHeight(detailFont)));
+    const TextBlock title =
+        fitText(text_, textFont_, area.size() - QSize(0, lineHeight(detailFont)));
     const TextBlock detail = fitText(detail_, detailFont, area.size() - QSize(0, title.height()));
     const int top = centredTop(title.height() + detail.height());
     paintBlock(painter, title, area, top, alignment_, textColor_);
@@ -215,7 +225,8 @@ void TableCell::paintTexts(QPainter& painter) const {
     // Each gets what the other leaves, and at least its share.
     const QFont detailFont = theme::font(theme::TextStyle::Body);
     const int room = area.width() - kImageGap;
-    const int detailWidth = qMin(textWidth(detail_, detailFont), qMax(room - textWidth(text_, textFont_), room * 9 / 20));
+    const int detailWidth = qMin(textWidth(detail_, detailFont),
+                                 qMax(room - textWidth(text_, textFont_), room * 9 / 20));
     const TextBlock detail = fitText(detail_, detailFont, {detailWidth, area.height()});
     paintBlock(painter, detail, area, centredTop(detail.height()), Qt::AlignRight, detailColor_);
     area.setWidth(room - detailWidth);

@@ -1,4 +1,5 @@
-// Where a table's rows lie. Plain arithmetic, with a binary search from a height to a row. Internal to the kit.
+// Where a table's rows lie. Plain arithmetic, with a binary search from a height to a row. Internal
+// to the kit.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,9 @@ class TableLayout {
   /// Asks the source for the number and the heights of its rows.
   void measure(TableSource* source, int standardHeight);
   /// Sections are placed in order, each below the one before.
-  void placeSection(int section, int top) { sections_[static_cast<std::size_t>(section)].top = top; }
+  void placeSection(int section, int top) {
+    sections_[static_cast<std::size_t>(section)].top = top;
+  }
 
   int sectionCount() const { return static_cast<int>(sections_.size()); }
   /// 0 for a section that does not exist.

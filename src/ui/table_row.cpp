@@ -41,29 +41,39 @@ void TableRow::setState(const State& state) {
   layOut();
 }
 
-bool TableRow::isInUse() const { return press_ != Press::None || isAncestorOf(window()->focusWidget()); }
+bool TableRow::isInUse() const {
+  return press_ != Press::None || isAncestorOf(window()->focusWidget());
+}
 
 void TableRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath shape = outline();
   painter.fillPath(shape, state_.selected || state_.lifted ? theme::kSelection : theme::kSurface);
-  if (press_ == Press::Tap && cell_->isSelectable() && !state_.editing) painter.fillPath(shape, theme::kPressed);
+  if (press_ == Press::Tap && cell_->isSelectable() && !state_.editing)
+    painter.fillPath(shape, theme::kPressed);
   if (!state_.lifted && !(state_.last && state_.grouped)) {
     const int indent = state_.last ? 0 : cell_->x() + cell_->textRect_.left();
-    drawHairline(painter, QRectF(indent, height() - 1 / devicePixelRatioF(), width() - indent, 0), theme::kSeparator);
+    drawHairline(painter, QRectF(indent, height() - 1 / devicePixelRatioF(), width() - indent, 0),
+                 theme::kSeparator);
   }
-  if (state_.focused) strokeRounded(painter, rect().adjusted(1, 1, -1, -1), theme::kRadius - 1, theme::kAccent, 2);
+  if (state_.focused)
+    strokeRounded(painter, rect().adjusted(1, 1, -1, -1), theme::kRadius - 1, theme::kAccent, 2);
 }
 
-void TableRow::resizeEvent(QResizeEvent*) { layOut(); }
+void TableRow::resizeEvent(QResizeEvent*) {
+  layOut();
+}
 
-void TableRow::hideEvent(QHideEvent*) { press_ = Press::None; }
+void TableRow::hideEvent(QHideEvent*) {
+  press_ = Press::None;
+}
 
 void TableRow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   pressPosition_ = event->pos();
-  press_ = grip_ && grip_->isVisible() && grip_->geometry().contains(event->pos()) ? Press::Grip : Press::Tap;
+  press_ = grip_ && grip_->isVisible() && grip_->geometry().contains(event->pos()) ? Press::Grip
+                                                                                   : Press::Tap;
   update();
 }
 
@@ -125,15 +135,18 @@ void TableRow::layOut() {
     minus_->setAccessibleName(localized("KIT_ROW_DELETE", {cell_->text()}));
     grip_->setAccessibleName(localized("KIT_ROW_MOVE", {cell_->text()}));
 
-    minus_->setGeometry(4, (height() - theme::kTouchTarget) / 2, theme::kTouchTarget, theme::kTouchTarget);
+    minus_->setGeometry(4, (height() - theme::kTouchTarget) / 2, theme::kTouchTarget,
+                        theme::kTouchTarget);
     grip_->setGeometry(width() - theme::kTouchTarget - 4, 0, theme::kTouchTarget, height());
     const int deleteWidth = delete_->sizeHint().width();
-    delete_->setGeometry(width() - deleteWidth - theme::kSpacing, (height() - kDeleteHeight) / 2, deleteWidth, kDeleteHeight);
+    delete_->setGeometry(width() - deleteWidth - theme::kSpacing, (height() - kDeleteHeight) / 2,
+                         deleteWidth, kDeleteHeight);
     if (showsMinus) area.setLeft(minus_->geometry().right() + 1 - theme::kMargin);
     if (showsGrip) area.setRight(grip_->x() + theme::kSpacing);
     if (state_.confirming) area.setRight(delete_->x() + theme::kSpacing);
   }
-  cell_->setAccessoriesHidden(state_.confirming || (state_.editing && (state_.deletable || state_.movable)));
+  cell_->setAccessoriesHidden(state_.confirming ||
+                              (state_.editing && (state_.deletable || state_.movable)));
   cell_->setGeometry(area);
   cell_->layOut();
   update();
@@ -145,7 +158,9 @@ QPainterPath TableRow::outline() const {
   const bool roundTop = state_.first || state_.lifted;
   const bool roundBottom = state_.last || state_.lifted;
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()).adjusted(0, roundTop ? 0 : -radius, 0, roundBottom ? 0 : radius), radius, radius);
+  path.addRoundedRect(
+      QRectF(rect()).adjusted(0, roundTop ? 0 : -radius, 0, roundBottom ? 0 : radius), radius,
+      radius);
   return path;
 }
 

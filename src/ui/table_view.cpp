@@ -12,7 +12,9 @@
 namespace zerb::ui {
 
 TableView::TableView(Style style, QWidget* parent)
-    : QAbstractScrollArea(parent), body_(std::make_unique<TableBody>(*this, style)), scroller_(new Scroller(this)) {
+    : QAbstractScrollArea(parent),
+      body_(std::make_unique<TableBody>(*this, style)),
+      scroller_(new Scroller(this)) {
   viewport()->setAutoFillBackground(false);
   setBackgroundColor(style == Style::Grouped ? theme::kBackground : theme::kSurface);
   setFocusPolicy(Qt::StrongFocus);
@@ -31,7 +33,9 @@ void TableView::reloadData() {
   body_->invalidate();
 }
 
-void TableView::reloadRow(IndexPath path) { body_->reloadRow(path); }
+void TableView::reloadRow(IndexPath path) {
+  body_->reloadRow(path);
+}
 
 void TableView::setRowHeight(int height) {
   rowHeight_ = height;
@@ -43,13 +47,21 @@ void TableView::setBackgroundColor(const QColor& color) {
   viewport()->update();
 }
 
-void TableView::setTableHeaderView(QWidget* view) { body_->setHeaderView(view); }
+void TableView::setTableHeaderView(QWidget* view) {
+  body_->setHeaderView(view);
+}
 
-void TableView::setTableFooterView(QWidget* view) { body_->setFooterView(view); }
+void TableView::setTableFooterView(QWidget* view) {
+  body_->setFooterView(view);
+}
 
-int TableView::numberOfSections() { return body_->layout().sectionCount(); }
+int TableView::numberOfSections() {
+  return body_->layout().sectionCount();
+}
 
-int TableView::numberOfRowsInSection(int section) { return body_->layout().rowCount(section); }
+int TableView::numberOfRowsInSection(int section) {
+  return body_->layout().rowCount(section);
+}
 
 TableCell* TableView::cellForRow(IndexPath path) {
   body_->layout();
@@ -76,14 +88,19 @@ void TableView::scrollToRow(IndexPath path) {
   const QRect row = rectForRow(path);
   if (row.isEmpty()) return;
   QScrollBar* bar = verticalScrollBar();
-  // The first and the last row bring what lies beyond them into sight, if that leaves room for them.
-  if (path == body_->layout().first()) bar->setValue(0);
-  else if (path == body_->layout().last() && row.bottom() >= height()) bar->setValue(bar->maximum());
+  // The first and the last row bring what lies beyond them into sight, if that leaves room for
+  // them.
+  if (path == body_->layout().first())
+    bar->setValue(0);
+  else if (path == body_->layout().last() && row.bottom() >= height())
+    bar->setValue(bar->maximum());
   const QRect now = rectForRow(path);
   bar->setValue(bar->value() + qMin(now.top(), qMax(0, now.bottom() + 1 - height())));
 }
 
-void TableView::flashScrollIndicators() { scroller_->flashIndicators(); }
+void TableView::flashScrollIndicators() {
+  scroller_->flashIndicators();
+}
 
 void TableView::selectRow(IndexPath path) {
   selected_ = path;
@@ -106,7 +123,9 @@ bool TableView::viewportEvent(QEvent* event) {
   return QAbstractScrollArea::viewportEvent(event);
 }
 
-void TableView::paintEvent(QPaintEvent*) { QPainter(viewport()).fillRect(viewport()->rect(), background_); }
+void TableView::paintEvent(QPaintEvent*) {
+  QPainter(viewport()).fillRect(viewport()->rect(), background_);
+}
 
 void TableView::resizeEvent(QResizeEvent*) {
   body_->arrange();
@@ -118,20 +137,28 @@ void TableView::showEvent(QShowEvent*) {
   body_->arrange();
 }
 
-void TableView::scrollContentsBy(int, int) { body_->refreshRows(); }
+void TableView::scrollContentsBy(int, int) {
+  body_->refreshRows();
+}
 
 void TableView::keyPressEvent(QKeyEvent* event) {
   if (!body_->handleKey(*event)) QAbstractScrollArea::keyPressEvent(event);
 }
 
 void TableView::focusInEvent(QFocusEvent* event) {
-  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) body_->enterByKeyboard();
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+    body_->enterByKeyboard();
   if (isVisible()) body_->refreshRows();
 }
 
 // Queued, because the focus also leaves a table whose source is being destroyed.
 void TableView::focusOutEvent(QFocusEvent*) {
-  QMetaObject::invokeMethod(body_.get(), [this] { if (isVisible()) body_->refreshRows(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      body_.get(),
+      [this] {
+        if (isVisible()) body_->refreshRows();
+      },
+      Qt::QueuedConnection);
 }
 
 TableView* TableViewController::tableView() {

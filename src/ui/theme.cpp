@@ -29,7 +29,8 @@ QString family() {
 
 QPalette palette() {
   QPalette palette(kSurface, kBackground);
-  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText}) {
+  for (const auto role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText}) {
     palette.setColor(role, kText);
     palette.setColor(QPalette::Disabled, role, kDisabledText);
   }

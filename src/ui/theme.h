@@ -22,7 +22,7 @@ inline constexpr QColor kOutline{196, 203, 213};
 inline constexpr QColor kPressed{15, 35, 65, 28};  // laid over whatever is pressed
 inline constexpr QColor kSelection{220, 234, 251};
 inline constexpr QColor kScrim{8, 18, 32, 115};  // dims the window behind an overlay
-inline constexpr QColor kDarkPanel{28, 33, 42, 240};
+inline constexpr QColor kDarkPanel{30, 36, 46, 250};
 
 inline constexpr QColor kText{22, 29, 39};
 inline constexpr QColor kSecondaryText{97, 108, 124};

@@ -15,7 +15,9 @@ constexpr quint64 kHoldMs = 500;
 constexpr quint64 kTapSequenceMs = 400;
 constexpr qreal kTapSequenceReach = 40;
 
-qreal distance(QPointF a, QPointF b) { return QLineF(a, b).length(); }
+qreal distance(QPointF a, QPointF b) {
+  return QLineF(a, b).length();
+}
 
 }  // namespace
 
@@ -30,7 +32,9 @@ QWidget* InputWatcher::targetAt(QPointF windowPosition) const {
   return view_->isEnabled() && view_->isAncestorOf(target) ? target : nullptr;
 }
 
-QPointF InputWatcher::toView(QPointF windowPosition) const { return view_->mapFrom(view_->window(), windowPosition); }
+QPointF InputWatcher::toView(QPointF windowPosition) const {
+  return view_->mapFrom(view_->window(), windowPosition);
+}
 
 bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
   if (watched != view_) return event->isPointerEvent() && windowEvent(event);
@@ -46,19 +50,25 @@ void InputWatcher::watch(QWindow* window) {
 }
 
 void cancelPress(QWindow* window) {
-  QMouseEvent release(QEvent::MouseButtonRelease, kNowhere, kNowhere, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, kNowhere, kNowhere, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QCoreApplication::sendEvent(window, &release);
 }
 
-bool isCancelledPress(const QMouseEvent& event) { return event.position().x() < kNowhere.x() / 2; }
+bool isCancelledPress(const QMouseEvent& event) {
+  return event.position().x() < kNowhere.x() / 2;
+}
 
 bool isFromMouse(const QMouseEvent& event) {
-  return event.deviceType() != QInputDevice::DeviceType::TouchScreen && event.source() == Qt::MouseEventNotSynthesized;
+  return event.deviceType() != QInputDevice::DeviceType::TouchScreen &&
+         event.source() == Qt::MouseEventNotSynthesized;
 }
 
 bool TouchTracker::windowEvent(QEvent* event) {
   const bool touches = event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate;
-  if (event->type() == QEvent::TouchCancel || (touches && static_cast<QTouchEvent*>(event)->pointCount() > 1)) cancel();
+  if (event->type() == QEvent::TouchCancel ||
+      (touches && static_cast<QTouchEvent*>(event)->pointCount() > 1))
+    cancel();
   return false;
 }
 
@@ -87,8 +97,10 @@ bool TouchTracker::viewEvent(QEvent* event) {
 
 void TouchTracker::begin(const QMouseEvent& event) {
   const QPointF where = event.scenePosition();
-  const bool continues = event.timestamp() - releaseTime_ <= kTapSequenceMs && distance(where, start_) <= kTapSequenceReach;
-  touch_ = {event.position(), where, where, continues ? touch_.tapCount + 1 : 1, isFromMouse(event)};
+  const bool continues = event.timestamp() - releaseTime_ <= kTapSequenceMs &&
+                         distance(where, start_) <= kTapSequenceReach;
+  touch_ = {event.position(), where, where, continues ? touch_.tapCount + 1 : 1,
+            isFromMouse(event)};
   start_ = where;
   pressTime_ = event.timestamp();
   active_ = true;
@@ -119,11 +131,14 @@ bool GestureRecognizer::windowEvent(QEvent* event) {
   if (mode_ == Mode::Idle) return false;
   track(*touch);
   if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel) {
-    const bool tapped = event->type() == QEvent::TouchEnd && mode_ == Mode::Undecided && touch->timestamp() - startTime_ <= kHoldMs;
+    const bool tapped = event->type() == QEvent::TouchEnd && mode_ == Mode::Undecided &&
+                        touch->timestamp() - startTime_ <= kHoldMs;
     endMotion();
     mode_ = Mode::Idle;
-    if (tapped && fingers_.size() == 2) emit twoFingerTapped(centre(&Finger::now));
-    else if (tapped && fingers_.size() == 3) emit threeFingerTapped(centre(&Finger::now));
+    if (tapped && fingers_.size() == 2)
+      emit twoFingerTapped(centre(&Finger::now));
+    else if (tapped && fingers_.size() == 3)
+      emit threeFingerTapped(centre(&Finger::now));
   }
   return false;
 }
@@ -135,7 +150,8 @@ void GestureRecognizer::track(const QTouchEvent& event) {
     if (point.state() == QEventPoint::Pressed) {
       // A pan or pinch is measured from where the fingers are when the second one lands.
       for (Finger& finger : fingers_) {
-        if (distance(finger.start, finger.now) > theme::kTouchSlop) startTime_ = 0;  // no longer a tap
+        if (distance(finger.start, finger.now) > theme::kTouchSlop)
+          startTime_ = 0;  // no longer a tap
         if (mode_ == Mode::Undecided) finger.start = finger.now;
       }
       fingers_[point.id()] = {where, where};
@@ -146,8 +162,9 @@ void GestureRecognizer::track(const QTouchEvent& event) {
   }
   if (countChanged) return endMotion();
   if (event.pointCount() == 2 && fingers_.size() == 2) return fingersMoved();
-  const bool strayed = std::any_of(fingers_.begin(), fingers_.end(),
-                                   [](const Finger& finger) { return distance(finger.start, finger.now) > 2 * theme::kTouchSlop; });
+  const bool strayed = std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& finger) {
+    return distance(finger.start, finger.now) > 2 * theme::kTouchSlop;
+  });
   if (strayed && fingers_.size() > 1) mode_ = Mode::Failed;
 }
 
@@ -173,7 +190,8 @@ void GestureRecognizer::fingersMoved() {
 void GestureRecognizer::endMotion() {
   if (mode_ != Mode::Pan && mode_ != Mode::Pinch) return;
   if (std::exchange(mode_, Mode::Failed) == Mode::Pan) {
-    emit twoFingerPanned(Phase::Ended, centre(&Finger::now) - centre(&Finger::start), centre(&Finger::now));
+    emit twoFingerPanned(Phase::Ended, centre(&Finger::now) - centre(&Finger::start),
+                         centre(&Finger::now));
   } else {
     emit pinched(Phase::Ended, 1, centre(&Finger::now));
   }

@@ -59,9 +59,13 @@ void ViewController::setPreferredContentSize(QSize size) {
   if (onScreen_) childrenChanged(false);
 }
 
-NavigationController* ViewController::navigationController() const { return nearest<NavigationController>(container_); }
+NavigationController* ViewController::navigationController() const {
+  return nearest<NavigationController>(container_);
+}
 
-TabBarController* ViewController::tabBarController() const { return nearest<TabBarController>(container_); }
+TabBarController* ViewController::tabBarController() const {
+  return nearest<TabBarController>(container_);
+}
 
 void ViewController::presentModalViewController(ViewControllerPtr controller, bool animated) {
   if (Stage* stage = Stage::current()) stage->presentModal(std::move(controller), *this, animated);
@@ -92,7 +96,9 @@ void ViewController::removeChildViewController(ViewController* child) {
   childrenChanged(false);
 }
 
-QWidget* ViewController::loadView() { return new Panel(theme::kBackground, 0); }
+QWidget* ViewController::loadView() {
+  return new Panel(theme::kBackground, 0);
+}
 
 void ViewController::adopt(ViewController& child) {
   if (child.container_ && child.container_ != this) child.container_->surrender(&child);

@@ -25,7 +25,8 @@ Orientation orientationOf(QSize size) {
 }
 
 bool isNavigationKey(int key) {
-  return key == Qt::Key_Tab || key == Qt::Key_Backtab || (key >= Qt::Key_Home && key <= Qt::Key_PageDown);
+  return key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+         (key >= Qt::Key_Home && key <= Qt::Key_PageDown);
 }
 
 bool readsBefore(const QWidget* a, const QWidget* b) {
@@ -33,14 +34,17 @@ bool readsBefore(const QWidget* a, const QWidget* b) {
   return sideBySide ? a->x() < b->x() : a->y() < b->y();
 }
 
-// The stops of the Tab key in reading order. Qt's own chain follows the order of creation, which says
-// nothing here: views move between containers and table rows come and go.
+// The stops of the Tab key in reading order. Qt's own chain follows the order of creation, which
+// says nothing here: views move between containers and table rows come and go.
 void collectTabStops(QWidget* widget, const QWidget* current, QList<QWidget*>& stops) {
-  if (widget == current || ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())) stops << widget;
+  if (widget == current || ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()))
+    stops << widget;
   QList<QWidget*> children;
   for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!child->isVisible() || !child->isEnabled() || child->isWindow()) continue;
-    children.insert(std::ranges::find_if(children, [child](QWidget* other) { return readsBefore(child, other); }), child);
+    children.insert(std::ranges::find_if(
+                        children, [child](QWidget* other) { return readsBefore(child, other); }),
+                    child);
   }
   for (QWidget* child : children) collectTabStops(child, current, stops);
 }
@@ -59,7 +63,8 @@ Window::Window() {
   const QInputMethod* inputMethod = QGuiApplication::inputMethod();
   connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this, &Window::followInputMethod);
   connect(inputMethod, &QInputMethod::visibleChanged, this, &Window::followInputMethod);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInTopOverlay(now); });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { keepFocusInTopOverlay(now); });
 }
 
 Window::~Window() {
@@ -69,13 +74,21 @@ Window::~Window() {
   stage_.reset();
 }
 
-Window* Window::current() { return gWindows.empty() ? nullptr : gWindows.back(); }
+Window* Window::current() {
+  return gWindows.empty() ? nullptr : gWindows.back();
+}
 
-void Window::setRootViewController(ViewControllerPtr controller) { stage_->setRoot(std::move(controller)); }
+void Window::setRootViewController(ViewControllerPtr controller) {
+  stage_->setRoot(std::move(controller));
+}
 
-ViewController* Window::rootViewController() const { return stage_->root(); }
+ViewController* Window::rootViewController() const {
+  return stage_->root();
+}
 
-ViewController* Window::frontViewController() const { return stage_->front(); }
+ViewController* Window::frontViewController() const {
+  return stage_->front();
+}
 
 void Window::setKeyboardFrame(const QRect& frame) {
   if (frame == keyboardFrame_) return;
@@ -85,10 +98,14 @@ void Window::setKeyboardFrame(const QRect& frame) {
 }
 
 QRect Window::unobscuredRect() const {
-  return keyboardFrame_.isEmpty() ? rect() : QRect(0, 0, width(), std::clamp(keyboardFrame_.top(), 0, height()));
+  return keyboardFrame_.isEmpty()
+             ? rect()
+             : QRect(0, 0, width(), std::clamp(keyboardFrame_.top(), 0, height()));
 }
 
-Overlay* Window::topOverlay() const { return overlays_.empty() ? nullptr : overlays_.back(); }
+Overlay* Window::topOverlay() const {
+  return overlays_.empty() ? nullptr : overlays_.back();
+}
 
 bool Window::event(QEvent* event) {
   if (event->type() == QEvent::Show && windowHandle()) windowHandle()->installEventFilter(this);
@@ -98,7 +115,8 @@ bool Window::event(QEvent* event) {
 // Focus rings show from the first navigation key until the next tap.
 bool Window::eventFilter(QObject*, QEvent* event) {
   const bool tapped = event->type() == QEvent::MouseButtonPress;
-  if (tapped || (event->type() == QEvent::KeyPress && isNavigationKey(static_cast<QKeyEvent*>(event)->key()))) {
+  if (tapped || (event->type() == QEvent::KeyPress &&
+                 isNavigationKey(static_cast<QKeyEvent*>(event)->key()))) {
     if (testAttribute(Qt::WA_KeyboardFocusChange) == tapped) {
       setAttribute(Qt::WA_KeyboardFocusChange, !tapped);
       update();
@@ -131,9 +149,12 @@ bool Window::focusNextPrevChild(bool next) {
 }
 
 void Window::addOverlay(Overlay* overlay) {
-  const auto above = std::ranges::find_if(overlays_, [overlay](Overlay* other) { return other->level() > overlay->level(); });
+  const auto above = std::ranges::find_if(
+      overlays_, [overlay](Overlay* other) { return other->level() > overlay->level(); });
   // Slipping in under another overlay, this one inherits the widget that gets the focus back.
-  overlay->focusBefore_ = above == overlays_.end() ? focusWidget() : std::exchange((*above)->focusBefore_, overlay).data();
+  overlay->focusBefore_ = above == overlays_.end()
+                              ? focusWidget()
+                              : std::exchange((*above)->focusBefore_, overlay).data();
   overlays_.insert(above, overlay);
   overlay->layOut();
   overlay->show();
@@ -162,7 +183,8 @@ void Window::layOut() {
 
 void Window::followInputMethod() {
   const QInputMethod* inputMethod = QGuiApplication::inputMethod();
-  setKeyboardFrame(inputMethod->isVisible() ? inputMethod->keyboardRectangle().toRect() & rect() : QRect());
+  setKeyboardFrame(inputMethod->isVisible() ? inputMethod->keyboardRectangle().toRect() & rect()
+                                            : QRect());
 }
 
 // A screen that asks for the focus while it is covered gets it when the overlay closes.
@@ -173,7 +195,8 @@ void Window::keepFocusInTopOverlay(QWidget* focused) {
     top->lastFocus_ = focused;
     return;
   }
-  const auto holder = std::ranges::find_if(overlays_, [focused](Overlay* each) { return each->isAncestorOf(focused); });
+  const auto holder = std::ranges::find_if(
+      overlays_, [focused](Overlay* each) { return each->isAncestorOf(focused); });
   (holder == overlays_.end() ? overlays_.front() : *(holder + 1))->focusBefore_ = focused;
   top->takeFocus();
 }

@@ -31,7 +31,8 @@ QStringList textsOf(const QWidget* widget) {
   QStringList texts{widget->accessibleName()};
   if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) texts << button->text();
   if (const auto* label = qobject_cast<const QLabel*>(widget)) texts << label->text();
-  if (const auto* field = qobject_cast<const QLineEdit*>(widget)) texts << field->placeholderText() << field->displayText();
+  if (const auto* field = qobject_cast<const QLineEdit*>(widget))
+    texts << field->placeholderText() << field->displayText();
   if (const auto* cell = qobject_cast<const ui::TableCell*>(widget)) texts << cell->detailText();
   texts.removeAll(QString());
   texts.removeDuplicates();
@@ -79,7 +80,9 @@ void scrollIntoSight(QWidget* widget, QPoint point) {
     if (!qobject_cast<QScrollArea*>(parent) && !qobject_cast<ui::TableView*>(parent)) continue;
     auto* area = static_cast<QAbstractScrollArea*>(parent);
     const int y = widget->mapTo(area, point).y();
-    if (y < 0 || y >= area->height()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + y - area->height() / 2);
+    if (y < 0 || y >= area->height())
+      area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + y -
+                                          area->height() / 2);
   }
 }
 
@@ -87,7 +90,8 @@ void moveFingers(QWindow* window, const QList<QPoint>& from, const QList<QPoint>
   using Sequence = QTest::QTouchEventSequence;
   const auto send = [&](Sequence& (Sequence::*change)(int, const QPoint&, QWindow*), int step) {
     Sequence sequence = QTest::touchEvent(window, touchScreen());
-    for (int i = 0; i < from.size(); ++i) (sequence.*change)(i, from[i] + (to[i] - from[i]) * step / kDragSteps, window);
+    for (int i = 0; i < from.size(); ++i)
+      (sequence.*change)(i, from[i] + (to[i] - from[i]) * step / kDragSteps, window);
   };
   send(&Sequence::press, 0);
   for (int step = 1; from != to && step <= kDragSteps; ++step) send(&Sequence::move, step);
@@ -96,16 +100,19 @@ void moveFingers(QWindow* window, const QList<QPoint>& from, const QList<QPoint>
 
 void moveMouse(QWindow* window, QPoint from, QPoint to) {
   QTest::mousePress(window, Qt::LeftButton, {}, from);
-  for (int step = 1; from != to && step <= kDragSteps; ++step) QTest::mouseMove(window, from + (to - from) * step / kDragSteps);
+  for (int step = 1; from != to && step <= kDragSteps; ++step)
+    QTest::mouseMove(window, from + (to - from) * step / kDragSteps);
   QTest::mouseRelease(window, Qt::LeftButton, {}, to);
 }
 
 void failOnMissingStrings() {
-  for (const QString& key : platform::takeMissingStringKeys()) ADD_FAILURE() << "No text for the key " << key.toStdString();
+  for (const QString& key : platform::takeMissingStringKeys())
+    ADD_FAILURE() << "No text for the key " << key.toStdString();
 }
 
 void setDevice(Device device) {
-  platform::setDeviceKind(device == Device::Phone ? platform::DeviceKind::Phone : platform::DeviceKind::Tablet);
+  platform::setDeviceKind(device == Device::Phone ? platform::DeviceKind::Phone
+                                                  : platform::DeviceKind::Tablet);
 }
 
 }  // namespace
@@ -117,10 +124,13 @@ QSize Form::size() const {
 }
 
 QString Form::name() const {
-  return QString(device == Device::Phone ? "phone" : "tablet") + (orientation == ui::Orientation::Portrait ? "-portrait" : "-landscape");
+  return QString(device == Device::Phone ? "phone" : "tablet") +
+         (orientation == ui::Orientation::Portrait ? "-portrait" : "-landscape");
 }
 
-void PrintTo(const Form& form, std::ostream* out) { *out << form.name().toStdString(); }
+void PrintTo(const Form& form, std::ostream* out) {
+  *out << form.name().toStdString();
+}
 
 bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const QDeadlineTimer deadline(limit);
@@ -145,7 +155,8 @@ void settle() {
 ScreenTest::ScreenTest() {
   ui::theme::apply();
   ui::setAnimationsEnabled(false);
-  ui::setMissingImageHandler([](const QString& name) { ADD_FAILURE() << "No picture named " << name.toStdString(); });
+  ui::setMissingImageHandler(
+      [](const QString& name) { ADD_FAILURE() << "No picture named " << name.toStdString(); });
   platform::takeMissingStringKeys();
   setDevice(form_.device);
 }
@@ -171,7 +182,8 @@ void ScreenTest::useWindow(ui::Window& window, Form form) {
   window.resize(form.size());
   window.show();
   window.activateWindow();
-  EXPECT_TRUE(spinUntil([&] { return window.isActiveWindow() && window.windowHandle()->isExposed(); }));
+  EXPECT_TRUE(
+      spinUntil([&] { return window.isActiveWindow() && window.windowHandle()->isExposed(); }));
   settle();
 }
 
@@ -182,8 +194,9 @@ void ScreenTest::closeWindow() {
 }
 
 ui::Window& ScreenTest::window() {
-  if (!window_) useForm({platform::isTablet() ? Device::Tablet : Device::Phone,
-                         platform::isTablet() ? ui::Orientation::Landscape : ui::Orientation::Portrait});
+  if (!window_)
+    useForm({platform::isTablet() ? Device::Tablet : Device::Phone,
+             platform::isTablet() ? ui::Orientation::Landscape : ui::Orientation::Portrait});
   return *window_;
 }
 
@@ -199,13 +212,16 @@ void ScreenTest::show(ui::ViewControllerPtr controller) {
   settle();
 }
 
-std::shared_ptr<ui::NavigationController> ScreenTest::showInNavigation(ui::ViewControllerPtr controller) {
+std::shared_ptr<ui::NavigationController> ScreenTest::showInNavigation(
+    ui::ViewControllerPtr controller) {
   auto navigation = std::make_shared<ui::NavigationController>(std::move(controller));
   show(navigation);
   return navigation;
 }
 
-QWidget* ScreenTest::find(const QString& text) { return findOfType(text.isNull() ? QString("") : text, QWidget::staticMetaObject); }
+QWidget* ScreenTest::find(const QString& text) {
+  return findOfType(text.isNull() ? QString("") : text, QWidget::staticMetaObject);
+}
 
 QStringList ScreenTest::visibleTexts() {
   settle();
@@ -216,7 +232,8 @@ QStringList ScreenTest::visibleTexts() {
 
 void ScreenTest::tap(const QString& text, Pointer pointer) {
   QWidget* widget = find(text);
-  ASSERT_TRUE(widget) << "Nothing reads \"" << text.toStdString() << "\" among: " << visibleTexts().join(" | ").toStdString();
+  ASSERT_TRUE(widget) << "Nothing reads \"" << text.toStdString()
+                      << "\" among: " << visibleTexts().join(" | ").toStdString();
   tap(widget, pointer);
 }
 
@@ -225,7 +242,9 @@ void ScreenTest::tap(QWidget* widget, Pointer pointer) {
   tapAt(widget, widget->rect().center(), pointer);
 }
 
-void ScreenTest::tapAt(QWidget* widget, QPoint point, Pointer pointer) { drag(widget, point, point, pointer); }
+void ScreenTest::tapAt(QWidget* widget, QPoint point, Pointer pointer) {
+  drag(widget, point, point, pointer);
+}
 
 void ScreenTest::drag(QWidget* widget, QPoint from, QPoint to, Pointer pointer) {
   ASSERT_TRUE(widget && widget->isVisible()) << "The widget is not on screen";
@@ -252,8 +271,9 @@ void ScreenTest::touch(QWidget* widget, const QList<QPoint>& from, const QList<Q
 void ScreenTest::type(const QString& text) {
   for (const QChar character : text) {
     const bool isReturn = character == '\n';
-    const int key = isReturn ? Qt::Key_Return : character.toUpper().unicode();
-    QTest::sendKeyEvent(QTest::Click, window().windowHandle(), static_cast<Qt::Key>(key), isReturn ? QString("\r") : QString(character), {});
+    const int key = isReturn ? int{Qt::Key_Return} : character.toUpper().unicode();
+    QTest::sendKeyEvent(QTest::Click, window().windowHandle(), static_cast<Qt::Key>(key),
+                        isReturn ? QString("\r") : QString(character), {});
   }
   settle();
 }
@@ -265,27 +285,36 @@ void ScreenTest::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 void ScreenTest::fill(const QString& field, const QString& text) {
   const QPointer<QLineEdit> edit = find<QLineEdit>(field);
-  ASSERT_TRUE(edit) << "No field \"" << field.toStdString() << "\" among: " << visibleTexts().join(" | ").toStdString();
+  ASSERT_TRUE(edit) << "No field \"" << field.toStdString()
+                    << "\" among: " << visibleTexts().join(" | ").toStdString();
   tap(edit);
-  ASSERT_TRUE(edit && edit->hasFocus()) << "The field \"" << field.toStdString() << "\" does not take the focus";
+  ASSERT_TRUE(edit && edit->hasFocus())
+      << "The field \"" << field.toStdString() << "\" does not take the focus";
   edit->selectAll();
   text.isEmpty() ? pressKey(Qt::Key_Backspace) : type(text);
 }
 
-ui::Alert* ScreenTest::alert() { return qobject_cast<ui::Alert*>(ui::Prompt::front()); }
+ui::Alert* ScreenTest::alert() {
+  return qobject_cast<ui::Alert*>(ui::Prompt::front());
+}
 
-ui::ActionSheet* ScreenTest::actionSheet() { return qobject_cast<ui::ActionSheet*>(ui::Prompt::front()); }
+ui::ActionSheet* ScreenTest::actionSheet() {
+  return qobject_cast<ui::ActionSheet*>(ui::Prompt::front());
+}
 
 ui::Alert* ScreenTest::waitForAlert() {
   window();
   return spinUntil([this] { return alert() != nullptr; }) ? alert() : nullptr;
 }
 
-QString ScreenTest::alertMessage() { return alert() ? alert()->message() : QString(); }
+QString ScreenTest::alertMessage() {
+  return alert() ? alert()->message() : QString();
+}
 
 void ScreenTest::answer(const QString& buttonTitle) {
   window();
-  ASSERT_TRUE(spinUntil([] { return ui::Prompt::front() != nullptr; })) << "No alert or sheet to answer";
+  ASSERT_TRUE(spinUntil([] { return ui::Prompt::front() != nullptr; }))
+      << "No alert or sheet to answer";
   tap(buttonTitle);
 }
 
@@ -297,7 +326,8 @@ void ScreenTest::screenshot(const QString& name) {
   const QString root = qEnvironmentVariable("TESSARAVUND_SCREENSHOT_DIR");
   if (root.isEmpty()) return;
   const QDir folder(root + '/' + form_.name());
-  EXPECT_TRUE(folder.mkpath(".") && picture.save(folder.filePath(name + ".png"))) << "Cannot save " << name.toStdString();
+  EXPECT_TRUE(folder.mkpath(".") && picture.save(folder.filePath(name + ".png")))
+      << "Cannot save " << name.toStdString();
 }
 
 QWidget* ScreenTest::findOfType(const QString& text, const QMetaObject& type) {
@@ -305,12 +335,15 @@ QWidget* ScreenTest::findOfType(const QString& text, const QMetaObject& type) {
   QWidget* layer = frontLayer();
   if (QWidget* found = bestMatch(layer, text, type)) return found;
   for (ui::TableView* table : layer->findChildren<ui::TableView*>()) {
-    if (QWidget* found = table->isVisible() ? searchByScrolling(table, text, type) : nullptr) return found;
+    if (QWidget* found = table->isVisible() ? searchByScrolling(table, text, type) : nullptr)
+      return found;
   }
   return nullptr;
 }
 
-QWidget* ScreenTest::frontLayer() { return window().topOverlay() ? static_cast<QWidget*>(window().topOverlay()) : &window(); }
+QWidget* ScreenTest::frontLayer() {
+  return window().topOverlay() ? static_cast<QWidget*>(window().topOverlay()) : &window();
+}
 
 QPoint ScreenTest::reach(QWidget* widget, QPoint point) {
   scrollIntoSight(widget, point);

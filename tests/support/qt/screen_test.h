@@ -53,7 +53,8 @@ class ScreenTest : public ::testing::Test {
   ~ScreenTest() override;
 
   /// Sets the device class and opens a new, empty window. Call it before making controllers, which
-  /// may ask for the device class. Without it a test runs on a tablet in landscape, or on a phone in portrait if that device class has been set.
+  /// may ask for the device class. Without it a test runs on a tablet in landscape, or on a phone
+  /// in portrait if that device class has been set.
   void useForm(Form form);
   /// Like useForm() for a window that the code under test made; not owned.
   void useWindow(ui::Window& window, Form form);
