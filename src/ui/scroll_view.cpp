@@ -72,6 +72,11 @@ void ZoomScrollView::setContentSize(QSize size) {
   layOut();
 }
 
+void ZoomScrollView::setContentInsets(QMargins insets) {
+  insets_ = insets;
+  layOut();
+}
+
 void ZoomScrollView::setBackgroundColor(const QColor& color) {
   QPalette colors = viewport()->palette();
   colors.setColor(viewport()->backgroundRole(), color);
@@ -151,8 +156,11 @@ void ZoomScrollView::layOut() {
   const QSize overhang = (contentSize_ * scale_ - size()).expandedTo({0, 0});
   horizontalScrollBar()->setPageStep(width());
   verticalScrollBar()->setPageStep(height());
-  horizontalScrollBar()->setRange(0, overhang.width());
-  verticalScrollBar()->setRange(0, overhang.height());
+  const auto setRange = [](QScrollBar* bar, int length, int before, int after) {
+    length > 0 ? bar->setRange(-before, length + after) : bar->setRange(0, 0);
+  };
+  setRange(horizontalScrollBar(), overhang.width(), insets_.left(), insets_.right());
+  setRange(verticalScrollBar(), overhang.height(), insets_.top(), insets_.bottom());
   placeContent();
 }
 

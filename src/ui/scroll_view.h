@@ -46,6 +46,8 @@ class ZoomScrollView : public QAbstractScrollArea {
   QSize contentSize() const { return contentSize_; }
   void setContentSize(QSize size);
   void setBackgroundColor(const QColor& color);
+  /// Room to scroll past the edges, in view pixels, along each axis on which the content overhangs.
+  void setContentInsets(QMargins insets);
 
   qreal zoomScale() const { return scale_; }
   /// Keeps the middle of the view, or `anchor` in the view's coordinates, over the same content.
@@ -61,7 +63,7 @@ class ZoomScrollView : public QAbstractScrollArea {
   QPoint contentOffset() const;
   void setContentOffset(QPoint offset);
 
-  /// Whether a drag pans; offsets set from code always apply.
+  /// Whether a drag pans, the one under way included; offsets set from code always apply.
   void setScrollEnabled(bool enabled);
   /// Off leaves a real mouse's drags to the content, while a finger still pans.
   void setMouseDragScrolls(bool scrolls);
@@ -84,6 +86,7 @@ class ZoomScrollView : public QAbstractScrollArea {
   Scroller* scroller_;
   QWidget* content_ = nullptr;
   QSize contentSize_;
+  QMargins insets_;
   qreal scale_ = 1;
   qreal minimumScale_ = 1;
   qreal maximumScale_ = 1;

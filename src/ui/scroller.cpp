@@ -39,11 +39,12 @@ class Scroller::Indicator : public QWidget {
     constexpr int kThickness = 4, kInset = 3, kShortest = 32;
     const bool vertical = bar_->orientation() == Qt::Vertical;
     const QSize area = vertical ? parentWidget()->size() : parentWidget()->size().transposed();
+    const qreal range = bar_->maximum() - bar_->minimum();
     const qreal track = area.height() - 2 * kInset;
-    const qreal length =
-        qMax<qreal>(kShortest, track * area.height() / (qreal(bar_->maximum()) + area.height()));
-    const QPoint corner(area.width() - kThickness - kInset,
-                        kInset + qRound((track - length) * bar_->value() / bar_->maximum()));
+    const qreal length = qMax<qreal>(kShortest, track * area.height() / (range + area.height()));
+    const QPoint corner(
+        area.width() - kThickness - kInset,
+        kInset + qRound((track - length) * (bar_->value() - bar_->minimum()) / range));
     const QSize size(kThickness, qRound(length));
     setGeometry(vertical ? QRect(corner, size) : QRect(corner.transposed(), size.transposed()));
     show();
@@ -80,6 +81,11 @@ Scroller::Scroller(QAbstractScrollArea* area)
   }
 }
 
+void Scroller::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (!enabled) letGo();
+}
+
 void Scroller::flashIndicators() {
   horizontal_->flash();
   vertical_->flash();
@@ -94,9 +100,7 @@ bool Scroller::windowEvent(QEvent* event) {
     case QEvent::MouseButtonRelease: return mouse->button() == Qt::LeftButton && release();
     case QEvent::TouchUpdate:
       // Two fingers are a gesture, not a scroll.
-      if (static_cast<QTouchEvent*>(event)->pointCount() > 1 && state_ != State::Idle) {
-        state_ = state_ == State::Pressed ? State::Idle : State::Abandoned;
-      }
+      if (static_cast<QTouchEvent*>(event)->pointCount() > 1) letGo();
       return false;
     case QEvent::Wheel: stopGliding(); return false;
     default: return false;
@@ -153,6 +157,11 @@ bool Scroller::release() {
   return ended != State::Idle && ended != State::Pressed;
 }
 
+// A press that its widget still follows stays with that widget.
+void Scroller::letGo() {
+  if (state_ != State::Idle) state_ = state_ == State::Pressed ? State::Idle : State::Abandoned;
+}
+
 // A drag belongs to the innermost widget that has a use for it.
 bool Scroller::claims(const QWidget* target) const {
   for (; target != view(); target = target->parentWidget()) {
@@ -196,8 +205,8 @@ QPointF Scroller::offset() const {
 void Scroller::setOffset(QPointF offset) {
   QScrollBar* horizontal = area_->horizontalScrollBar();
   QScrollBar* vertical = area_->verticalScrollBar();
-  exactOffset_ = {qBound<qreal>(0, offset.x(), horizontal->maximum()),
-                  qBound<qreal>(0, offset.y(), vertical->maximum())};
+  exactOffset_ = {qBound<qreal>(horizontal->minimum(), offset.x(), horizontal->maximum()),
+                  qBound<qreal>(vertical->minimum(), offset.y(), vertical->maximum())};
   horizontal->setValue(qRound(exactOffset_.x()));
   vertical->setValue(qRound(exactOffset_.y()));
 }

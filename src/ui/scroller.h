@@ -14,7 +14,7 @@ class Scroller : public InputWatcher {
  public:
   explicit Scroller(QAbstractScrollArea* area);
 
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  void setEnabled(bool enabled);
   void setFollowsMouse(bool follows) { followsMouse_ = follows; }
   void flashIndicators();
 
@@ -28,6 +28,7 @@ class Scroller : public InputWatcher {
   bool press(const QMouseEvent& event);
   bool move(const QMouseEvent& event);
   bool release();
+  void letGo();
   bool claims(const QWidget* target) const;
   bool scrollsAlong(QPointF direction) const;
   void glide();

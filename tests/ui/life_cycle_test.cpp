@@ -142,17 +142,19 @@ TEST_F(LifeCycle, TheSplitViewsMasterLivesInAPopoverInPortrait) {
   const auto detail = probe("D");
   const auto split = std::make_shared<SplitViewController>();
   split->setViewControllers(master, std::make_shared<NavigationController>(detail));
-  QObject::connect(split.get(), &SplitViewController::willHideViewController, [&](BarButtonItem* item) {
-    item->setTitle("List");
-    detail->navigationItem()->setLeftBarButtonItem(item);
-  });
+  QObject::connect(split.get(), &SplitViewController::willHideViewController,
+                   [&](BarButtonItem* item) {
+                     item->setTitle("List");
+                     detail->navigationItem()->setLeftBarButtonItem(item);
+                   });
   QObject::connect(split.get(), &SplitViewController::willShowViewController,
                    [&] { detail->navigationItem()->setLeftBarButtonItem(nullptr); });
   show(split);
   calls();
 
   rotate(Orientation::Portrait);
-  EXPECT_EQ(calls(), "M.willRotate D.willRotate M.willDisappear M.didDisappear M.didRotate D.didRotate");
+  EXPECT_EQ(calls(),
+            "M.willRotate D.willRotate M.willDisappear M.didDisappear M.didRotate D.didRotate");
   tap("List");
   EXPECT_EQ(calls(), "M.willAppear M.didAppear");
   tapAt(&window(), {700, 900});
@@ -186,7 +188,8 @@ TEST_F(LifeCycle, WhatADestroyedScreenLeftPendingEndsSilently) {
   settle();
   EXPECT_FALSE(window().topOverlay());
   bool outlasted = false;
-  animate(&window(), "probe", Duration(400), [](qreal) {}, [&] { outlasted = true; });
+  animate(
+      &window(), "probe", Duration(400), [](qreal) {}, [&] { outlasted = true; });
   ASSERT_TRUE(spinUntil([&] { return outlasted; }));
   EXPECT_EQ(callbacks, 0);
 }

@@ -21,7 +21,9 @@ class Prompts : public ScreenTest {
     prompt->show();
     return prompt;
   }
-  Alert* raiseAlert(const QString& title = "Title") { return raise(new Alert(title, "Message", {"No", "Yes"})); }
+  Alert* raiseAlert(const QString& title = "Title") {
+    return raise(new Alert(title, "Message", {"No", "Yes"}));
+  }
   ActionSheet* raiseSheet(const QStringList& choices = {"One", "Two"}) {
     auto* sheet = new ActionSheet("Title", choices);
     sheet->addCancelButton("Cancel");
@@ -57,7 +59,9 @@ TEST_F(Prompts, AreAnsweredByKeyboard) {
   } cases[] = {
       {false, {Qt::Key_Return}, 1},
       {false, {Qt::Key_Escape}, 0},
-      {false, {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, 0},  // round, never out of the alert
+      {false,
+       {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space},
+       0},  // round, never out of the alert
       {true, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 1},
       {true, {Qt::Key_Escape}, 2},
   };
@@ -90,7 +94,8 @@ TEST_F(Prompts, TextFieldsKeepTheKeysAndCanBeReadInTheAnswer) {
   login->addTextField("User");
   login->addTextField("Password", true);
   QString entered;
-  login->onClicked([&](int) { entered = login->textField(0)->text() + '/' + login->textField(1)->text(); });
+  login->onClicked(
+      [&](int) { entered = login->textField(0)->text() + '/' + login->textField(1)->text(); });
   login->show();
   list->tableView()->setFocus();
   type("Zoë\nsecret");
@@ -121,7 +126,8 @@ TEST_F(Prompts, LongOnesScrollOnASmallScreen) {
 TEST_F(Prompts, ACertificateIsTrustedOnlyByItsButton) {
   QList<bool> answers;
   const auto ask = [&] {
-    return askToTrustCertificate({"::1", 3389, "00ff10", "CN=x\nReason: none"}, nullptr, [&](bool trusted) { answers << trusted; });
+    return askToTrustCertificate({"::1", 3389, "00ff10", "CN=x\nReason: none"}, nullptr,
+                                 [&](bool trusted) { answers << trusted; });
   };
   ask();
   EXPECT_TRUE(alertMessage().contains("[::1]:3389") && alertMessage().contains("00:FF:10"));

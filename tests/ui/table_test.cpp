@@ -25,7 +25,8 @@ class Table : public ScreenTest {
 };
 
 class TableByPointer : public Table, public testing::WithParamInterface<Pointer> {};
-INSTANTIATE_TEST_SUITE_P(MouseAndFinger, TableByPointer, testing::Values(Pointer::Mouse, Pointer::Finger));
+INSTANTIATE_TEST_SUITE_P(MouseAndFinger, TableByPointer,
+                         testing::Values(Pointer::Mouse, Pointer::Finger));
 
 TEST_P(TableByPointer, TapsSelectAndDragsOnlyScroll) {
   showList(NameList::numbered(100));
@@ -62,10 +63,13 @@ TEST_P(TableByPointer, DeletesAndReorders) {
 
 TEST_F(Table, WorksByKeyboard) {
   showList({"a", "b", "c"});
-  for (const auto key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_End, Qt::Key_Right}) pressKey(key);
+  for (const auto key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_End, Qt::Key_Right})
+    pressKey(key);
   EXPECT_EQ(list->events.join(", "), "select b, details c");
 
-  for (const auto key : {Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Home, Qt::Key_Delete, Qt::Key_Return}) pressKey(key);
+  for (const auto key :
+       {Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Home, Qt::Key_Delete, Qt::Key_Return})
+    pressKey(key);
   EXPECT_EQ(list->names.join(""), "bc");
   table->setEditing(true);
   pressKey(Qt::Key_Down, Qt::ControlModifier);
@@ -110,7 +114,8 @@ TEST_F(Table, GlidesOnAfterAFling) {
   bool glided = false;
   for (int attempt = 0; attempt < 10 && !glided; ++attempt) {
     drag(table, {100, 400}, {100, 100}, Pointer::Finger);
-    glided = spinUntil([&, from = bar->value()] { return bar->value() > from + 20; }, std::chrono::seconds(1));
+    glided = spinUntil([&, from = bar->value()] { return bar->value() > from + 20; },
+                       std::chrono::seconds(1));
   }
   EXPECT_TRUE(glided);
   EXPECT_TRUE(list->events.isEmpty());

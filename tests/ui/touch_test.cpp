@@ -34,7 +34,9 @@ class Touches : public ScreenTest {
 
 TEST_F(Touches, CountTapsAndGiveZeroAfterADragOrAHold) {
   auto* tracker = new TouchTracker(view);
-  QObject::connect(tracker, &TouchTracker::ended, [&](const Touch& touch) { log << QString::number(touch.tapCount) + (touch.isMouse ? "m" : "f"); });
+  QObject::connect(tracker, &TouchTracker::ended, [&](const Touch& touch) {
+    log << QString::number(touch.tapCount) + (touch.isMouse ? "m" : "f");
+  });
   QObject::connect(tracker, &TouchTracker::cancelled, [&] { log << "cancelled"; });
   QWindow* handle = window().windowHandle();
 
@@ -51,7 +53,8 @@ TEST_F(Touches, FingersMakeOneGestureEach) {
   auto* gestures = new GestureRecognizer(view);
   add({0, 0, 600, 600}, new QWidget);
   qreal scale = 1;
-  QObject::connect(gestures, &GestureRecognizer::twoFingerTapped, [&](QPointF at) { log << QString("two@%1").arg(at.x()); });
+  QObject::connect(gestures, &GestureRecognizer::twoFingerTapped,
+                   [&](QPointF at) { log << QString("two@%1").arg(at.x()); });
   QObject::connect(gestures, &GestureRecognizer::threeFingerTapped, [&] { log << "three"; });
   QObject::connect(gestures, &GestureRecognizer::twoFingerPanned, [&](Phase phase, QPointF way) {
     if (phase == Phase::Ended) log << QString("pan:%1").arg(way.y());
@@ -86,6 +89,9 @@ TEST_F(Touches, ZoomKeepsThePointUnderTheFingers) {
   drag(zoom, {200, 200}, {100, 200}, Pointer::Mouse);
   drag(zoom, {200, 200}, {200, 100}, Pointer::Finger);
   EXPECT_EQ(zoom->contentOffset(), QPoint(200, 300));
+  zoom->setContentInsets({0, 0, 80, 80});
+  zoom->setContentOffset({9999, 9999});
+  EXPECT_EQ(zoom->contentOffset(), QPoint(1280, 480));
   zoom->setZoomScale(0.1);
   EXPECT_EQ(content->geometry(), QRect(0, 100, 400, 200));
 }
