@@ -1,6 +1,7 @@
 #include "ui/alert.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "platform/device.h"
@@ -26,13 +27,12 @@ class PromptPanel : public QWidget {
  public:
   PromptPanel(QWidget* page, QWidget* foot, std::function<void()> returnPressed = {})
       : page_(page), foot_(foot), returnPressed_(std::move(returnPressed)) {
-    auto* scrollView = new ScrollView;
-    scrollView->setWidget(page);
+    scrollView_->setWidget(page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(scrollView, 1);
+    layout->addWidget(scrollView_, 1);
     layout->addWidget(foot);
   }
 
@@ -43,13 +43,26 @@ class PromptPanel : public QWidget {
   }
 
  private:
+  // A line above the foot shows that the page goes on beneath it.
+  void paintEvent(QPaintEvent*) override {
+    if (page_->height() <= foot_->y()) return;
+    QPainter painter(this);
+    drawHairline(painter, foot_->geometry(), theme::kOutline);
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+      return scrollView_->verticalScrollBar()->triggerAction(event->key() == Qt::Key_PageUp
+                                                                 ? QScrollBar::SliderPageStepSub
+                                                                 : QScrollBar::SliderPageStepAdd);
+    }
     if (!isReturn || !returnPressed_) return QWidget::keyPressEvent(event);
     // A key still held from the action that raised the question must not answer it.
     if (!event->isAutoRepeat()) returnPressed_();
   }
 
+  ScrollView* scrollView_ = new ScrollView;
   QWidget* page_;
   QWidget* foot_;
   std::function<void()> returnPressed_;

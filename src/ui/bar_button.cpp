@@ -11,6 +11,7 @@ constexpr int kBoxedPadding = 14;
 constexpr int kTightPadding = 4;
 constexpr int kBoxHeight = 32;
 constexpr int kBoxRadius = 8;
+constexpr int kSmallestText = 11;
 constexpr int kBackTextLeft = 26;
 
 }  // namespace
@@ -68,8 +69,10 @@ void BarButton::paintEvent(QPaintEvent*) {
     image_.paint(painter, target, ink);
   } else {
     painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, width() - kTightPadding));
+    painter.setFont(shrunkToFit(text(), font(), width() - 2 * kTightPadding, kSmallestText));
+    painter.drawText(
+        box, Qt::AlignCenter,
+        painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - kTightPadding));
   }
 }
 

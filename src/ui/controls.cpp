@@ -142,7 +142,8 @@ void Pressable::setPlainToolTip(const QString& text) {
 
 bool Pressable::event(QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::MouseMove || type == QEvent::Leave || type == QEvent::Hide) {
+  if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::Leave ||
+      type == QEvent::Hide) {
     const bool hovered = type == QEvent::MouseMove && !static_cast<QMouseEvent*>(event)->buttons();
     if (std::exchange(hovered_, hovered) != hovered) update();
   }

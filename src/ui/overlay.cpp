@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/animation.h"
 #include "ui/bars.h"
@@ -46,6 +47,17 @@ QPolygonF arrow(const QRectF& panel, const QRectF& target) {
   if (target.right() <= panel.left()) return triangle({panel.left(), y}, {-1, 0});
   if (target.left() >= panel.right()) return triangle({panel.right(), y}, {1, 0});
   return {};
+}
+
+// Rings one pixel wide that do not overlap: faint layers would add up their rounding errors.
+void paintShadow(QPainter& painter, const QRectF& frame) {
+  constexpr int kDrop = 4;
+  for (int reach = -kDrop; reach < kShadowReach; ++reach) {
+    const qreal strength = qreal(kShadowReach - reach) / (kShadowReach + kDrop);
+    const QRectF ring = frame.adjusted(-reach, kDrop - reach, reach, kDrop + reach);
+    strokeRounded(painter, ring, theme::kPanelRadius + reach,
+                  withAlpha(theme::kScrim, 0.2 * std::pow(strength, 3)), 1);
+  }
 }
 
 bool startsWithBar(const QWidget* panel) {
@@ -102,10 +114,7 @@ void Overlay::paintEvent(QPaintEvent*) {
 
 void Overlay::paintCard(QPainter& painter) const {
   const QRectF frame = panel_->geometry();
-  for (int reach = kShadowReach; reach > 0; reach -= 2) {
-    const QRectF ring = frame.adjusted(-reach, -reach * 0.6, reach, reach * 1.3);
-    fillRounded(painter, ring, theme::kPanelRadius + reach, withAlpha(Qt::black, 0.008));
-  }
+  paintShadow(painter, frame);
   const QColor top = startsWithBar(panel_) ? theme::kNavy : card_;
   const QRectF upper(frame.topLeft(), QSizeF(frame.width(), theme::kNavigationBarHeight));
   const qreal seam = top == card_ ? 0 : theme::kPanelRadius;

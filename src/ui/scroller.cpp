@@ -72,6 +72,7 @@ Scroller::Scroller(QAbstractScrollArea* area)
       area_(area),
       horizontal_(new Indicator(area, area->horizontalScrollBar())),
       vertical_(new Indicator(area, area->verticalScrollBar())) {
+  area->viewport()->ungrabGesture(Qt::PanGesture);  // Qt's own two-finger scrolling
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,6 +109,10 @@ bool Scroller::windowEvent(QEvent* event) {
 }
 
 bool Scroller::viewEvent(QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    // Once it is laid out, a view that has more to show says so.
+    QMetaObject::invokeMethod(this, &Scroller::flashIndicators, Qt::QueuedConnection);
+  }
   if (event->type() == QEvent::Hide) {
     state_ = State::Idle;
     stopGliding();
