@@ -6,6 +6,7 @@
 
 #include "platform/device.h"
 #include "ui/bar_items.h"
+#include "ui/child_views.h"
 #include "ui/overlay.h"
 #include "ui/painting.h"
 #include "ui/scroll_view.h"
@@ -37,9 +38,7 @@ class PromptPanel : public QWidget {
   }
 
   QSize sizeFor(int width) const {
-    const int pageHeight =
-        page_->hasHeightForWidth() ? page_->heightForWidth(width) : page_->sizeHint().height();
-    return {width, pageHeight + foot_->sizeHint().height()};
+    return {width, wantedHeight(page_, width) + foot_->sizeHint().height()};
   }
 
  private:

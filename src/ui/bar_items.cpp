@@ -2,6 +2,7 @@
 
 #include "platform/strings.h"
 #include "ui/bar_button.h"
+#include "ui/child_views.h"
 
 namespace zerb::ui {
 namespace {
@@ -24,13 +25,6 @@ constexpr SystemItem kSystemItems[] = {
     {"KIT_SEARCH", "search"},
     {"KIT_DELETE", "trash"},
 };
-
-// The view may be in the middle of sending the click that ends its item.
-void retire(QWidget* view) {
-  if (!view) return;
-  view->hide();
-  view->deleteLater();
-}
 
 template <typename Item, typename Value>
 void change(Item* item, Value& field, const Value& value) {

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "ui/bar_button.h"
+#include "ui/child_views.h"
 #include "ui/painting.h"
 
 namespace zerb::ui {
@@ -13,9 +14,7 @@ constexpr int kItemGap = 2;
 
 int naturalWidth(BarButtonItem* item) {
   if (item->width() > 0 || !item->view()) return item->width();
-  const QWidget* view = item->view();
-  return qMax(view->sizeHint().isValid() ? view->sizeHint().width() : view->width(),
-              view->minimumWidth());
+  return wantedSize(item->view()).width();
 }
 
 int tightWidth(BarButtonItem* item) {
@@ -26,8 +25,7 @@ int tightWidth(BarButtonItem* item) {
 
 void placeInBar(QWidget* view, int x, int width) {
   const int barHeight = view->parentWidget()->height();
-  const int wanted = view->sizeHint().isValid() ? view->sizeHint().height() : view->height();
-  const int height = qMin(barHeight, qMax(wanted, view->minimumHeight()));
+  const int height = qMin(barHeight, wantedSize(view).height());
   view->setGeometry(x, (barHeight - height) / 2, width, height);
 }
 

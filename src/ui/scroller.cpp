@@ -93,7 +93,7 @@ void Scroller::flashIndicators() {
 }
 
 bool Scroller::windowEvent(QEvent* event) {
-  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const auto* mouse = dynamic_cast<QMouseEvent*>(event);
   switch (event->type()) {
     case QEvent::MouseButtonPress: return mouse->button() == Qt::LeftButton && press(*mouse);
     case QEvent::MouseButtonDblClick: return state_ == State::Caught;

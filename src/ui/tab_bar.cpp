@@ -1,5 +1,6 @@
 #include "ui/tab_bar.h"
 
+#include "ui/child_views.h"
 #include "ui/controls.h"
 #include "ui/painting.h"
 
@@ -79,10 +80,7 @@ TabBar::TabBar(std::function<void(int)> chosen) : chosen_(std::move(chosen)) {
 }
 
 void TabBar::setTabs(const QList<Tab>& tabs, int selected) {
-  while (buttons_.size() > tabs.size()) {
-    buttons_.last()->hide();
-    buttons_.takeLast()->deleteLater();
-  }
+  while (buttons_.size() > tabs.size()) retire(buttons_.takeLast());
   while (buttons_.size() < tabs.size()) {
     auto* button = new TabButton(this);
     connect(button, &TabButton::clicked, this,

@@ -4,6 +4,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include "ui/child_views.h"
 #include "ui/controls.h"
 #include "ui/painting.h"
 #include "ui/table_row.h"
@@ -26,17 +27,20 @@ void setCaption(Label* label, const QString& text) {
   label->setHidden(text.trimmed().isEmpty());
 }
 
-int wantedHeight(const QWidget* widget, int width) {
-  const int hint =
-      widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-  return qBound(widget->minimumHeight(), hint >= 0 ? hint : widget->height(),
-                widget->maximumHeight());
-}
-
 }  // namespace
 
 TableBody::TableBody(TableView& table, TableView::Style style)
     : table_(table), grouped_(style == TableView::Style::Grouped) {}
+
+void TableBody::setHeaderView(QWidget* view) {
+  replaceView(headerView_, view, table_.viewport());
+  arrange();
+}
+
+void TableBody::setFooterView(QWidget* view) {
+  replaceView(footerView_, view, table_.viewport());
+  arrange();
+}
 
 void TableBody::invalidate() {
   stale_ = true;
@@ -133,22 +137,6 @@ bool TableBody::handleKey(const QKeyEvent& event) {
   table_.scrollToRow(*target);
   cancelDelete();
   return true;
-}
-
-void TableBody::replaceView(QPointer<QWidget>& place, QWidget* view) {
-  if (place == view) return;
-  if (place) {
-    place->hide();
-    place->deleteLater();
-  }
-  place = view;
-  if (view) {
-    const bool hiddenOnPurpose =
-        view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide);
-    view->setParent(table_.viewport());
-    view->setHidden(hiddenOnPurpose);
-  }
-  arrange();
 }
 
 void TableBody::load() {
@@ -296,8 +284,7 @@ void TableBody::placeRow(IndexPath path, TableRow& row) {
 void TableBody::dropRow(TableRow* row) {
   if (row->isAncestorOf(table_.window()->focusWidget())) table_.setFocus();
   row->disconnect(this);
-  row->hide();
-  row->deleteLater();
+  retire(row);
 }
 
 void TableBody::select(IndexPath path) {

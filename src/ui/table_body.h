@@ -17,8 +17,8 @@ class TableBody : public QObject {
   TableBody(TableView& table, TableView::Style style);
 
   void setSource(TableSource* source) { source_ = source; }
-  void setHeaderView(QWidget* view) { replaceView(headerView_, view); }
-  void setFooterView(QWidget* view) { replaceView(footerView_, view); }
+  void setHeaderView(QWidget* view);
+  void setFooterView(QWidget* view);
 
   /// The model has changed. A hidden table catches up when it is next shown or queried.
   void invalidate();
@@ -53,7 +53,6 @@ class TableBody : public QObject {
     int top;  // in the viewport
   };
 
-  void replaceView(QPointer<QWidget>& place, QWidget* view);
   void load();
   void loadCaptions();
   void placeAll();

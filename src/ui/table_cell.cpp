@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "platform/strings.h"
+#include "ui/child_views.h"
 #include "ui/controls.h"
 #include "ui/painting.h"
 
@@ -37,23 +38,6 @@ void paintBlock(QPainter& painter, const TextBlock& block, QRect area, int top,
     painter.drawText(line, alignment | Qt::AlignVCenter, text);
     line.translate(0, line.height());
   }
-}
-
-QSize wantedSize(const QWidget* view) {
-  const QSize hint = view->sizeHint().isValid() ? view->sizeHint() : view->size();
-  return hint.expandedTo(view->minimumSize()).boundedTo(view->maximumSize());
-}
-
-void replaceView(QPointer<QWidget>& place, QWidget* view, QWidget* cell) {
-  if (place == view) return;
-  if (place) {
-    place->hide();
-    place->deleteLater();
-  }
-  place = view;
-  if (!view) return;
-  view->setParent(cell);
-  view->show();
 }
 
 }  // namespace

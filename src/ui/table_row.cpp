@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "platform/strings.h"
+#include "ui/child_views.h"
 #include "ui/controls.h"
 #include "ui/painting.h"
 #include "ui/scroll_view.h"
@@ -24,8 +25,7 @@ void TableRow::setCell(std::unique_ptr<TableCell> cell) {
   }
   if (cell_) {
     if (cell_->isAncestorOf(window()->focusWidget())) parentWidget()->setFocus();
-    cell_->hide();
-    cell_->deleteLater();  // one of its controls may have asked for this reload
+    retire(cell_);
   }
   cell_ = cell.release();
   cell_->setParent(this);
