@@ -24,6 +24,12 @@ class DiscoveredComputers {
   virtual bool isCredentialsAvailable() { return false; }
   // Starts a sign-in, unless one is running or done.
   virtual void startOrvaneProxyThread(const QString& /*account*/, const QString& /*password*/) {}
+  // The account of the last sign-in that was started.
+  virtual QString google_username() const { return {}; }
+  // The user has given up on the running sign-in: it is undone when its result arrives.
+  virtual void setLoginCancelled(bool /*cancelled*/) {}
+  // Signs out, and forgets the credentials and the discovered computers.
+  virtual void userSignedOut() {}
 
  private:
   ConnectionList none_;

@@ -119,20 +119,22 @@ std::optional<QVariant> fromNode(plist_t node, int depth) {
 
 }  // namespace
 
-std::optional<QByteArray> toPropertyList(const QVariant& value) {
+std::optional<QByteArray> toPropertyList(const QVariant& value, PropertyListFormat format) {
   const Node node = toNode(value);
   if (!node) return std::nullopt;
   char* data = nullptr;
   std::uint32_t length = 0;
-  plist_to_bin(node.get(), &data, &length);
+  const auto write = format == PropertyListFormat::Xml ? plist_to_xml : plist_to_bin;
+  write(node.get(), &data, &length);
   const Allocation<char> owner(data);
   if (data == nullptr) return std::nullopt;
   return QByteArray(data, length);
 }
 
-std::optional<QVariant> fromPropertyList(const QByteArray& data) {
+std::optional<QVariant> fromPropertyList(const QByteArray& data, PropertyListFormat format) {
   plist_t root = nullptr;
-  plist_from_bin(data.constData(), static_cast<std::uint32_t>(data.size()), &root);
+  const auto read = format == PropertyListFormat::Xml ? plist_from_xml : plist_from_bin;
+  read(data.constData(), static_cast<std::uint32_t>(data.size()), &root);
   const Node owner(root);
   return root == nullptr ? std::nullopt : fromNode(root, 0);
 }

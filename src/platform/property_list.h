@@ -8,11 +8,15 @@
 
 namespace zerb::platform {
 
-// The value as a binary property list; nullopt when it holds anything else than the types above.
-std::optional<QByteArray> toPropertyList(const QVariant& value);
+enum class PropertyListFormat { Binary, Xml };
 
-// The value of a binary property list; nullopt when the data is not one. Integers come back as
+// The value as a property list; nullopt when it holds anything else than the types above.
+std::optional<QByteArray> toPropertyList(const QVariant& value,
+                                         PropertyListFormat format = PropertyListFormat::Binary);
+
+// The value of a property list; nullopt when the data is not one. Integers come back as
 // qlonglong and lists as QVariantList.
-std::optional<QVariant> fromPropertyList(const QByteArray& data);
+std::optional<QVariant> fromPropertyList(const QByteArray& data,
+                                         PropertyListFormat format = PropertyListFormat::Binary);
 
 }  // namespace zerb::platform
