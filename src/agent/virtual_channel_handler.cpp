@@ -60,8 +60,8 @@ void VirtualChannelHandler::VC_resetState() {
   iconBytes_ = 0;
 }
 
-void VirtualChannelHandler::expectListReply(VCListDelegate* list, int code, bool nextPage) {
-  expectedLists_[code].push_back({list, nextPage, Clock::now()});
+void VirtualChannelHandler::expectListReply(VCListDelegate* list, int code) {
+  expectedLists_[code].push_back({list, Clock::now()});
 }
 
 void VirtualChannelHandler::abandonListReplies(const VCDelegate* list) {
@@ -254,15 +254,13 @@ void VirtualChannelHandler::deliverList(int code, ByteSpan body) {
     expected.pop_front();
 
   auto* list = delegateFor<VCListDelegate>(code);
-  bool nextPage = false;
   if (!expected.empty()) {
     list = dynamic_cast<VCListDelegate*>(expected.front().list);
-    nextPage = expected.front().nextPage;
     expected.pop_front();
   }
   const size_t limit = code == CLIENT_GETHISTORY ? kMaxTextBody : kMaxListBody;
   if (!list || body.empty() || body.size() > limit || body.front() == 0) return;
-  list->recvArray(agent::parseListRows(body), nextPage);
+  list->recvArray(agent::parseListRows(body));
 }
 
 void VirtualChannelHandler::storeIcon(ByteSpan body) {

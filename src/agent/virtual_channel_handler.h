@@ -28,8 +28,7 @@ class VCDelegate {
 
 class VCListDelegate : public virtual VCDelegate {
  public:
-  // `nextPage` is what `expectListReply` was told; false for a list that nobody asked for.
-  virtual void recvArray(std::vector<ListRow> rows, bool nextPage) = 0;
+  virtual void recvArray(std::vector<ListRow> rows) = 0;
   // An icon has arrived.
   virtual void updateView() = 0;
 };
@@ -90,7 +89,7 @@ class VirtualChannelHandler {
   void setDelegateForVCType(VCDelegate* delegate, int code) { delegates_[code] = delegate; }
   // Announces a list request. List replies name no request, but come in the order of asking, so
   // this one's reaches `list`, or nobody once that is gone, whoever has registered meanwhile.
-  void expectListReply(VCListDelegate* list, int code, bool nextPage = false);
+  void expectListReply(VCListDelegate* list, int code);
   // The replies that `list` still expects will reach nobody.
   void abandonListReplies(const VCDelegate* list);
   // Sends a media request under the next sequence id, and returns that id.
@@ -109,7 +108,6 @@ class VirtualChannelHandler {
   };
   struct ExpectedList {
     VCDelegate* list = nullptr;
-    bool nextPage = false;
     TimePoint asked;
   };
 

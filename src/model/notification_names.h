@@ -23,6 +23,9 @@ inline constexpr char kQuennetSignOnStatus[] = "NOTIFICATION_NAME_QUENNET_SIGN_O
 // Asks for a sign-in. The object is a QStringList of the user name and the password.
 inline constexpr char kQuennetSignInCredentials[] = "NOTIFICATION_NAME_QUENNET_SIGN_IN_CREDENTIALS";
 
+// Asks the search tab to search. The object is a QStringList of the text and the remote folder.
+inline constexpr char kDoFileSearch[] = "NOTIFICATION_NAME_DO_LOCAL_FILE_SEARCH";
+
 // The outcome of the preflight's probe.
 inline constexpr char kDataNetworkOK[] = "DataNetworkOKStartRemoteView";
 inline constexpr char kDataNetworkNotOK[] = "DataNetworkNotOK";
