@@ -32,7 +32,8 @@ TEST(MessageFramer, CutsPiecesIntoMessagesAndRestartsAfterABadHeader) {
     MessageFramer framer;
     Texts messages;
     for (const std::string& piece : entry.pieces)
-      for (const Bytes& message : framer.feed(asBytes(piece))) messages.emplace_back(asText(message));
+      for (const Bytes& message : framer.feed(asBytes(piece)))
+        messages.emplace_back(asText(message));
     EXPECT_TRUE(messages == entry.messages) << entry.name;
   }
 }
@@ -82,7 +83,8 @@ TEST(ChannelReassembler, HoldsEarlyDataUntilOpenAndResetReleasesAWaitingFeeder) 
   ChannelReassembler channel([&](ByteSpan) { ++delivered; });
   std::string flood;
   for (int i = 0; i < 100; ++i) flood += channelMessage(1, 1);
-  auto feeder = std::async(std::launch::async, [&] { channel.handleData(asBytes(flood + "half")); });
+  auto feeder =
+      std::async(std::launch::async, [&] { channel.handleData(asBytes(flood + "half")); });
   ASSERT_TRUE(waitUntil([&] {
     channel.reset();
     return feeder.wait_for(std::chrono::seconds(0)) == std::future_status::ready;

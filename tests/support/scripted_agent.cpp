@@ -32,8 +32,9 @@ std::string iconBitmap(int32_t id) {
   for (int i = 0; i < kSide * kSide; ++i)
     pixels += {char(40 + 90 * (id % 3)), char(200 - 35 * (id % 4)), char(250 - 70 * (id % 4))};
   const int32_t onePlaneOf24Bits = 0x00180001;
-  return "BM" + le32(kHeaderSize + int32_t(pixels.size())) + le32(0) + le32(kHeaderSize) + le32(40) +
-         le32(kSide) + le32(kSide) + le32(onePlaneOf24Bits) + std::string(24, '\0') + pixels;
+  return "BM" + le32(kHeaderSize + int32_t(pixels.size())) + le32(0) + le32(kHeaderSize) +
+         le32(40) + le32(kSide) + le32(kSide) + le32(onePlaneOf24Bits) + std::string(24, '\0') +
+         pixels;
 }
 
 bool isStreamable(const std::string& path) {
@@ -164,7 +165,8 @@ class ScriptedAgent::Implementation {
       case 1: return showPage(body);
       case 2: return showPage(url);
       case 7: return reply(bookmarks(body));
-      case 8: return reply({{{"title", "Today"}, {"FT", 10}}, page("Weather", "http://weather.test/")});
+      case 8:
+        return reply({{{"title", "Today"}, {"FT", 10}}, page("Weather", "http://weather.test/")});
       case 9:
       case 11:
       case 12: return send(request.code, {});

@@ -83,8 +83,8 @@ TEST_F(Download, NeverReplacesOrRemovesAnotherFile) {
   agent_.addFile("C:\\README", "");
   agent_.addFile("C:\\a.pdf.download", "finished");
   agent_.addFile("C:\\..\\../x", "x");
-  for (const char* path : {"C:\\a.pdf.download", "C:\\a.pdf", "C:\\a.pdf", "C:\\a.pdf", "C:\\README",
-                           "C:\\README", "C:\\..\\../x", "C:\\.."})
+  for (const char* path : {"C:\\a.pdf.download", "C:\\a.pdf", "C:\\a.pdf", "C:\\a.pdf",
+                           "C:\\README", "C:\\README", "C:\\..\\../x", "C:\\.."})
     save(path);
   EXPECT_EQ(outcome(), (QStringList{"failed C:\\..", "a.pdf.download", "a.pdf", "a (1).pdf",
                                     "a (2).pdf", "README", "README (1).", "x"}));

@@ -76,8 +76,8 @@ TEST_F(VideoProxy, APlayerThatDoesNotReadHoldsTheChannelOnlyUntilItSeeksOrCloses
   TestClock clock;
   const std::string flood(32'000'000, 'x');
   const auto floodStream = [&](Peer& player) {
-    auto writer = std::async(std::launch::async,
-                             [this, frame = channelMessage(3, opened(), flood)] { receive(frame); });
+    auto writer = std::async(
+        std::launch::async, [this, frame = channelMessage(3, opened(), flood)] { receive(frame); });
     player.read(1);
     return writer;
   };
