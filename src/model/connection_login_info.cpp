@@ -18,6 +18,7 @@ ConnectionLoginInfo ConnectionLoginInfo::fromEntry(const UserConnectionEntry& en
       .isMac = entry[kOperatingSystem] == "Mac",
       .isAuto = entry.flag(kIsAuto),
       .peer = entry[kBuddyUri],
+      .trustName = entry.isDiscovered() ? entry[kNickname] + ':' + entry[kRdpPort] : QString(),
       .domain = entry[kDomain],
       .gateway = entry[kGateway],
       .nla = entry.flag(kNlaMode),

@@ -30,6 +30,8 @@ struct ConnectionLoginInfo {
   bool isAuto = false;         // A discovered computer, reached through the local proxy.
   // Which computer it is, where `host` names only a local proxy or tunnel.
   QString peer;
+  // In that case also the "host:port" under which its certificate is checked and pinned.
+  QString trustName;
 
   QString domain;
   QString gateway;

@@ -32,6 +32,7 @@ void setCurrentHost(const ConnectionLoginInfo& info) {
       .audioMode = info.audioMode,
       .nla = info.nla,
       .peerToPeer = info.isAuto,
+      .trustName = info.trustName.toStdString(),
   };
 }
 

@@ -2,6 +2,8 @@
 // itself at launch; without it every request does nothing and every accessor gives null.
 #pragma once
 
+#include <memory>
+
 class QImage;
 class QString;
 
@@ -10,10 +12,11 @@ namespace zerb {
 namespace ui {
 class NavigationController;
 class TabBarController;
+class ViewController;
 }  // namespace ui
 
+class BrokerFrontEnd;
 class MainZerbRDPViewController;
-class VDMController;
 
 // The sets of tabs that the root tab bar can show.
 enum class TabBarMode {
@@ -33,7 +36,9 @@ class AppDelegate {
   virtual ui::NavigationController* gTopNav() { return nullptr; }
   // The one session screen, which the delegate owns.
   virtual MainZerbRDPViewController* userLocalViewController() { return nullptr; }
-  virtual VDMController* vdmController() { return nullptr; }
+  virtual BrokerFrontEnd* brokerFrontEnd() { return nullptr; }
+  // A new introduction for the phone's computer list to present.
+  virtual std::shared_ptr<ui::ViewController> makeIntroViewController() { return nullptr; }
 
   virtual void setActiveTabBar(TabBarMode) {}
   // Returns the in-session tabs to empty first pages, for the next session.

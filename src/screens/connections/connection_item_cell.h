@@ -1,0 +1,26 @@
+// A row of the connection editor: a right-aligned title in a column of fixed width, and beside it
+// a value or a control.
+#pragma once
+
+#include "ui/table_cell.h"
+
+namespace zerb {
+
+class ConnectionItemCell : public ui::TableCell {
+  Q_OBJECT
+
+ public:
+  explicit ConnectionItemCell(const QString& title);
+
+  // A value that does not fit is wrapped, or failing that shortened in the middle.
+  void setValue(const QString& value);
+  QString value() const { return value_; }
+
+  // Takes over `view` and shows it, at its natural size, where the value would start.
+  void setViewItem(QWidget* view);
+
+ private:
+  QString value_;
+};
+
+}  // namespace zerb
