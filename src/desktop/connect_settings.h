@@ -33,7 +33,7 @@ struct connect_settings {
   int audioMode = kKeepPreference;
   bool nla = false;
   bool peerToPeer = false;
-  // The real destination, when `host` is a local proxy or tunnel: the name that the server's
+  // The real destination as "host:port", when `host` is a local proxy or tunnel: what the server's
   // certificate is checked against and pinned under. Empty for a direct connection.
   std::string trustName;
 };

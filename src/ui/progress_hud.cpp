@@ -104,6 +104,11 @@ void ProgressHud::hide(bool animated) {
   if (!minShowTimer_.isActive()) disappear();
 }
 
+void ProgressHud::hideAtOnce() {
+  minShowTimer_.stop();
+  hide(false);
+}
+
 bool ProgressHud::isVisible() const {
   return overlay_ && overlay_->isOpen();
 }

@@ -37,6 +37,8 @@ class ProgressHud : public QObject {
   /// Also calls off a pending hide and enables the cancel button.
   void show(bool animated = true);
   void hide(bool animated = true);
+  /// Without animation, and without waiting for the minimum show time.
+  void hideAtOnce();
   bool isVisible() const;
 
  signals:

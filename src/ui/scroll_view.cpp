@@ -153,11 +153,13 @@ void ZoomScrollView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ZoomScrollView::layOut() {
-  const QSize overhang = (contentSize_ * scale_ - size()).expandedTo({0, 0});
+  const QSize overhang = contentSize_ * scale_ - size();
   horizontalScrollBar()->setPageStep(width());
   verticalScrollBar()->setPageStep(height());
   const auto setRange = [](QScrollBar* bar, int length, int before, int after) {
-    length > 0 ? bar->setRange(-before, length + after) : bar->setRange(0, 0);
+    // Content that is centred has some of that room beside it already.
+    const int slack = qMax(0, -length / 2);
+    bar->setRange(-qMax(0, before - slack), qMax(0, length) + qMax(0, after - slack));
   };
   setRange(horizontalScrollBar(), overhang.width(), insets_.left(), insets_.right());
   setRange(verticalScrollBar(), overhang.height(), insets_.top(), insets_.bottom());

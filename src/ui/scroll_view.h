@@ -46,7 +46,7 @@ class ZoomScrollView : public QAbstractScrollArea {
   QSize contentSize() const { return contentSize_; }
   void setContentSize(QSize size);
   void setBackgroundColor(const QColor& color);
-  /// Room to scroll past the edges, in view pixels, along each axis on which the content overhangs.
+  /// Room to scroll past the edges, in view pixels.
   void setContentInsets(QMargins insets);
 
   qreal zoomScale() const { return scale_; }
