@@ -140,8 +140,8 @@ class RelayedSession {
       const size_t at = connectInitial_.find(name);
       if (at == std::string::npos) continue;
       const size_t index = (at - connectInitial_.rfind("\x03\xc0", at) - 8) / 12;
-      const size_t id =
-          byteAt(connectResponse, ids + 2 * index) | byteAt(connectResponse, ids + 2 * index + 1) << 8;
+      const size_t id = byteAt(connectResponse, ids + 2 * index) |
+                        byteAt(connectResponse, ids + 2 * index + 1) << 8;
       channels_[id] = channel;
       agent_.setOutput(channel, [this, id](const std::string& message) {
         const std::lock_guard lock(mutex_);

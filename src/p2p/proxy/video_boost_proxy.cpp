@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/socket.h"
+#include "desktop/connection_flags.h"
 
 namespace zerb {
 namespace {
@@ -13,7 +14,7 @@ constexpr uint16_t kLastPort = 3339;
 constexpr size_t kMaxStreams = 5;
 constexpr unsigned kStreamIds = 1024;
 constexpr size_t kMaxFrameData = 3072;
-constexpr auto kStallCheck = 2s;
+constexpr auto kStallCheck = 1s;
 
 // Counts on from one proxy to the next, so that late frames of one movie cannot enter another.
 std::atomic<unsigned> g_seqNum = 0;
@@ -108,7 +109,9 @@ void VideoBoostProxy::handleIncomingVidBstChannelCommands(ByteSpan frame) {
     data.skip(written.count);
     // A player that seeks may leave its old connection unread until the new one answers, and that
     // answer is behind this frame.
-    const bool mayWait = written.status == IoStatus::TimedOut && stream->serial == newestSerial_;
+    const bool isNewest = stream->serial == newestSerial_;
+    const bool sessionLasts = gConnectedFlag && !gKilledConnectionFlag;
+    const bool mayWait = written.status == IoStatus::TimedOut && isNewest && sessionLasts;
     if (written.status != IoStatus::Ok && !mayWait) {
       shutdown(stream->socket.get(), SHUT_RDWR);
       return;

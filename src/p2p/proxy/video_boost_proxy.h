@@ -30,7 +30,8 @@ class VideoBoostProxy {
   uint16_t port() const { return port_; }
 
   // Writes one whole frame from the companion to its stream's connection, from any one thread. It
-  // waits while the player does not read. A frame that is malformed or has no stream is dropped.
+  // waits while the player does not read, for as long as the session lasts. A frame that is
+  // malformed or has no stream is dropped.
   void handleIncomingVidBstChannelCommands(ByteSpan frame);
 
   // Closes the listener and the streams, and releases a waiting frame. Nothing is sent afterwards.

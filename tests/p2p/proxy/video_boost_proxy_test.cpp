@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "desktop/connection_flags.h"
 #include "support/scripted_agent.h"
 #include "support/scripted_server.h"
 #include "support/wait.h"
@@ -17,13 +18,14 @@ class VideoProxy : public testing::Test {
     const std::lock_guard lock(mutex_);
     return sent_;
   }
-  // Waits for the next "opened" frame and returns its stream's id.
+  // Waits for the next "opened" frame, passing over "closed" ones, and returns its stream's id.
   int32_t opened() {
-    EXPECT_TRUE(waitUntil([&] { return sent().size() >= seen_ + 12; }));
-    const std::string frame = sent().substr(std::exchange(seen_, seen_ + 12), 12);
-    ByteReader in(asBytes(frame));
-    EXPECT_EQ(in.i32le(), 1);
-    return in.i32le();
+    while (waitUntil([&] { return sent().size() >= seen_ + 12; })) {
+      const std::string frame = sent().substr(std::exchange(seen_, seen_ + 12), 12);
+      ByteReader in(asBytes(frame));
+      if (in.i32le() == 1) return in.i32le();
+    }
+    return -1;
   }
   bool nextSentIs(const std::string& frames) {
     const size_t from = std::exchange(seen_, seen_ + frames.size());
@@ -72,32 +74,32 @@ TEST_F(VideoProxy, ClosesASixthConnectionAndOneWhoseBytesWereLost) {
   EXPECT_EQ(players[0]->readToEnd(), "");
 }
 
-TEST_F(VideoProxy, APlayerThatDoesNotReadHoldsTheChannelOnlyUntilItSeeksOrCloses) {
+TEST_F(VideoProxy, APlayerThatDoesNotReadHoldsTheChannelOnlyUntilItSeeksOrAllEnds) {
   TestClock clock;
   const std::string flood(32'000'000, 'x');
-  const auto floodStream = [&](Peer& player) {
-    auto writer = std::async(
-        std::launch::async, [this, frame = channelMessage(3, opened(), flood)] { receive(frame); });
-    player.read(1);
-    return writer;
+  const std::function<void()> releases[] = {
+      [] { gConnectedFlag = false; },
+      [&] {
+        const Peer seeking = Peer::connectTo(proxy_.port());
+        opened();
+      },
+      [&] { proxy_.stop(); },
   };
-  const auto ends = [&](std::future<void>& writer) {
-    return waitUntil([&] {
+  for (const auto& release : releases) {
+    gConnectedFlag = true;
+    Peer player = Peer::connectTo(proxy_.port());
+    const std::string frame = channelMessage(3, opened(), flood);
+    auto writer = std::async(std::launch::async, [&] { receive(frame); });
+    player.read(1);
+    clock.advance(10s);
+    EXPECT_EQ(writer.wait_for(50ms), std::future_status::timeout);
+    release();
+    EXPECT_TRUE(waitUntil([&] {
       clock.advance(1s);
       return writer.wait_for(0s) == std::future_status::ready;
-    });
-  };
-
-  Peer abandoned = Peer::connectTo(proxy_.port());
-  auto writer = floodStream(abandoned);
-  Peer seeking = Peer::connectTo(proxy_.port());
-  const int32_t id = opened();
-  EXPECT_TRUE(ends(writer));
-
-  writer = std::async(std::launch::async, [&] { receive(channelMessage(3, id, flood)); });
-  seeking.read(1);
-  proxy_.stop();
-  EXPECT_TRUE(ends(writer));
+    }));
+  }
+  gConnectedFlag = false;
 }
 
 }  // namespace
