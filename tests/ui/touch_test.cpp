@@ -93,6 +93,9 @@ TEST_F(Touches, ZoomKeepsThePointUnderTheFingers) {
   zoom->setContentOffset({9999, 9999});
   EXPECT_EQ(zoom->contentOffset(), QPoint(1280, 480));
   zoom->setZoomScale(0.1);
+  zoom->setContentOffset({9999, 9999});
+  EXPECT_EQ(content->geometry(), QRect(-80, 100, 400, 200));
+  zoom->setContentInsets({});
   EXPECT_EQ(content->geometry(), QRect(0, 100, 400, 200));
 }
 

@@ -8,6 +8,8 @@
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
 #include "screens/common/app_delegate.h"
+#include "screens/session/main_zerb_rdp_view_controller.h"
+#include "screens/session/session_state.h"
 #include "ui/navigation_controller.h"
 #include "ui/tab_bar_controller.h"
 
@@ -21,6 +23,35 @@ const char* objectionTo(const ConnectionLoginInfo& info) {
   return isValidPort(info.port) ? nullptr : "INVALID_PORT";
 }
 
+void leaveCurrentComputer(MainZerbRDPViewController& screen) {
+  if (gConnectedFlag && !gKilledConnectionFlag) {
+    gDisconnectIsOKFlag = true;
+    screen.view_disconnect();
+    screen.exitView();
+    gDeskAppShowing = 0;
+    gServerVCResponse = 0;
+  }
+  ConnectionManagerHelper::setSettingsItem(QString::number(kDesktopApplication),
+                                           setting::kLoginWithBrowser, false);
+}
+
+// A connection file can be opened while any other tab, or set of tabs, is in front.
+void selectTabOf(const ui::NavigationController& stack) {
+  if (stack.tabBarController() == nullptr) appDelegate().setActiveTabBar(TabBarMode::Home);
+  ui::TabBarController* tabs = stack.tabBarController();
+  if (tabs == nullptr) return;
+  for (std::size_t index = 0; index < tabs->viewControllers().size(); ++index) {
+    if (tabs->viewControllers()[index].get() == &stack) tabs->setSelectedIndex(int(index));
+  }
+}
+
+void pushSessionScreen(MainZerbRDPViewController& screen) {
+  ui::NavigationController* stack = appDelegate().gTopNav();
+  if (stack == nullptr) return;
+  stack->pushViewController(screen.shared_from_this(), !platform::isTablet());
+  selectTabOf(*stack);
+}
+
 }  // namespace
 
 void handleLoginOnMainThread(const ConnectionLoginInfo& info) {
@@ -28,13 +59,27 @@ void handleLoginOnMainThread(const ConnectionLoginInfo& info) {
     ConnectionManagerHelper::showAlert(localized(objection));
     return;
   }
-  setCurrentHost(info);
+  MainZerbRDPViewController* screen = appDelegate().userLocalViewController();
+  if (screen == nullptr) return setCurrentHost(info);
+  if (isAnotherComputer(info)) leaveCurrentComputer(*screen);
+  screen->whenSessionHasEnded([screen, info] {
+    // A session that still runs is to this very computer, and its thread reads the settings.
+    if (!gConnectedFlag) setCurrentHost(info);
+    pushSessionScreen(*screen);
+  });
 }
 
 bool returnToSessionIfWanted() {
-  return false;
+  MainZerbRDPViewController* screen = appDelegate().userLocalViewController();
+  ui::NavigationController* stack = appDelegate().gTopNav();
+  if (!gReturningFromMainHelpFlag || screen == nullptr || stack == nullptr) return false;
+  gReturningFromMainHelpFlag = false;
+  stack->presentModalViewController(screen->shared_from_this());
+  return true;
 }
 
-void stopSessionSpinner() {}
+void stopSessionSpinner() {
+  if (auto* screen = appDelegate().userLocalViewController()) screen->stopSpinner();
+}
 
 }  // namespace zerb

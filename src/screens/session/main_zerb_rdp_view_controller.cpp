@@ -8,6 +8,7 @@
 #include "model/current_host.h"
 #include "model/device_queries.h"
 #include "model/notification_names.h"
+#include "model/raw_file_downloader.h"
 #include "model/settings_access.h"
 #include "platform/idle.h"
 #include "platform/reachability.h"
@@ -20,7 +21,6 @@
 #include "screens/session/protocol_session.h"
 #include "screens/session/remote_view.h"
 #include "screens/session/session_chrome.h"
-#include "screens/session/session_hooks.h"
 #include "screens/session/session_menu.h"
 #include "screens/session/session_preferences.h"
 #include "screens/settings/app_rater.h"
@@ -321,7 +321,8 @@ void MainZerbRDPViewController::showLogOutAlert() {
 void MainZerbRDPViewController::showDisconnectAlert() {
   if (confirmation_) confirmation_->dismiss(false);
   confirmation_ = confirm("CONFIRM_DISCONNECT_WHILE_DOWNLOADING", this, [this] {
-    gSessionHooks.cancelDownloads();
+    VCRawFileDownloader::sharedInstance().pauseDownloading();
+    VCRawFileDownloader::sharedInstance().cancelAllDownloading();
     doDisconnect();
   });
 }

@@ -85,11 +85,6 @@ class MainZerbRDPViewController : public ui::ViewController, public AgentSession
   bool externalScreenIsActive() const { return externalScreenIsActive_; }
   void setExternalScreenIsActive(bool active);
 
-  // For the screens that the session menu presents.
-  void handleDoDismiss() { dismissModalViewController(); }
-  void handleSwitcherPressed() { dismissModalViewController(); }
-  void dismissModalHelpView() { dismissModalViewController(); }
-
   // The bars, the pointer and the keypad around the remote view.
   SessionChrome& chrome();
   SessionMenu& menu() { return *menu_; }

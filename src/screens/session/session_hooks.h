@@ -9,12 +9,7 @@
 
 namespace zerb {
 
-enum class AgentList { Bookmarks, History };
-
 struct SessionHooks {
-  std::function<int()> downloadCount = [] { return 0; };
-  ui::Action cancelDownloads = [] {};
-  std::function<ui::ViewControllerPtr(AgentList list)> makeAgentList;
   // The error that broke the peer-to-peer link, reported once; empty when there was none.
   std::function<QString()> takePeerError = [] { return QString(); };
   // Whether the agent's channel is open over the peer-to-peer link.

@@ -4,6 +4,7 @@
 #include "agent/agent_state.h"
 #include "model/counters.h"
 #include "model/current_host.h"
+#include "model/raw_file_downloader.h"
 #include "platform/device.h"
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
@@ -23,8 +24,8 @@ std::vector<SessionMenu::Entry> SessionMenu::entries() {
   };
   if (gServerVCResponse == kBrowserApplication) {
     list.push_back({"Desktop", [this] { screen_.switchApplication(kDesktopApplication); }});
-    add("BOOKMARKS_TITLE", [this] { showAgentList(AgentList::Bookmarks, "bookmarks"); });
-    add("HISTORY_TITLE", [this] { showAgentList(AgentList::History, "history"); });
+    add("BOOKMARKS_TITLE", [this] { showAgentList(TableType::Bookmarks, "bookmarks"); });
+    add("HISTORY_TITLE", [this] { showAgentList(TableType::History, "history"); });
   } else {
     // A VNC server carries no channel for the agent.
     if (!isGHostVnc || gSessionHooks.isVCZerbbConnected()) {
@@ -85,11 +86,17 @@ void SessionMenu::popUpJSONTable() {
   screen_.exitView();
 }
 
-void SessionMenu::showAgentList(AgentList type, const QString& counter) {
+void SessionMenu::showAgentList(TableType type, const QString& counter) {
   Counters::increment("application.stats." + counter);
-  if (!checkAgentVersion() || !gSessionHooks.makeAgentList) return;
-  const ui::ViewControllerPtr list = gSessionHooks.makeAgentList(type);
+  if (!checkAgentVersion()) return;
+  auto list = std::make_shared<jsonTableViewController>(type);
+  list->setTitle(localized(type == TableType::Bookmarks ? "BOOKMARKS_TITLE" : "HISTORY_TITLE"));
+  list->setDelegate(this);
   screen_.presentModalViewController(std::make_shared<ui::NavigationController>(list));
+}
+
+void SessionMenu::handleDoDismiss() {
+  screen_.dismissModalViewController();
 }
 
 void SessionMenu::showFileBrowser() {
@@ -133,7 +140,7 @@ void SessionMenu::showHelp() {
   if (!gSessionHooks.makeHelpTable) return;
   if (platform::isTablet()) {
     auto sheet = std::make_shared<ui::NavigationController>(
-        gSessionHooks.makeHelpTable([this] { screen_.dismissModalHelpView(); }));
+        gSessionHooks.makeHelpTable([this] { handleDoDismiss(); }));
     sheet->setModalPresentationStyle(ui::ModalStyle::PageSheet);
     screen_.presentModalViewController(sheet);
   } else if (ui::NavigationController* stack = screen_.navigationController()) {
@@ -143,7 +150,8 @@ void SessionMenu::showHelp() {
 }
 
 void SessionMenu::disconnectOrAsk() {
-  if (gSessionHooks.downloadCount() > 0) return screen_.showDisconnectAlert();
+  if (VCRawFileDownloader::sharedInstance().downloadCount() > 0)
+    return screen_.showDisconnectAlert();
   screen_.doDisconnect();
 }
 

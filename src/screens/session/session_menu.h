@@ -3,15 +3,15 @@
 
 #include <QPointer>
 
+#include "screens/files/json_table_view_controller.h"
 #include "ui/alert.h"
 #include "ui/bar_items.h"
 
 namespace zerb {
 
 class MainZerbRDPViewController;
-enum class AgentList;
 
-class SessionMenu : public QObject {
+class SessionMenu : public QObject, private JsonTableDelegate {
  public:
   explicit SessionMenu(MainZerbRDPViewController& screen) : screen_(screen) {}
 
@@ -32,7 +32,9 @@ class SessionMenu : public QObject {
   };
 
   std::vector<Entry> entries();
-  void showAgentList(AgentList type, const QString& counter);
+  void showAgentList(TableType type, const QString& counter);
+  void handleDoDismiss() override;
+  void handleSwitcherPressed() override { handleDoDismiss(); }
   void showFileBrowser();
   bool checkAgentVersion();
   void cameraButtonHit();
