@@ -1,9 +1,71 @@
 #include <QApplication>
-#include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "app/z_browser_app_delegate.h"
+#include "crypto/tls.h"
+#include "platform/command_line.h"
+#include "platform/life_cycle.h"
+#include "platform/single_instance.h"
+#include "platform/version.h"
+
+namespace zerb {
+namespace {
+
+constexpr int kUsageError = 2;
+
+int fail(const QString& message, int status = EXIT_FAILURE) {
+  std::fprintf(stderr, "tessaravund: %s\n", qPrintable(message));
+  return status;
+}
+
+int run(const platform::LaunchOptions& options) {
+  if (!platform::applyLaunchOptions(options)) return fail("cannot create the profile's folders");
+
+  platform::SingleInstance instance;
+  switch (instance.claim(options.launchReference)) {
+    case platform::SingleInstance::Outcome::First: break;
+    case platform::SingleInstance::Outcome::HandedOver: return EXIT_SUCCESS;
+    case platform::SingleInstance::Outcome::Failed:
+      return fail("another instance is using this profile and does not answer");
+  }
+
+  const std::jthread earlySSLInit1(MOCANA_initialize);
+  zBrowserAppDelegate delegate(options.launchReference);
+  instance.setHandOverHandler([&](const QString& reference) { delegate.takeOver(reference); });
+  platform::LifeCycle lifeCycle(delegate);
+  delegate.window().show();
+  lifeCycle.watch(delegate.window().windowHandle());
+  return QApplication::exec();
+}
+
+}  // namespace
+}  // namespace zerb
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QWidget window;
-  window.show();
-  return QApplication::exec();
+  using namespace zerb;
+  using Action = platform::CommandLine::Action;
+
+  // Read before Qt starts, so that --help needs no display.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  const platform::CommandLine commandLine = platform::parseCommandLine(arguments);
+  switch (commandLine.action) {
+    case Action::Run: break;
+    case Action::Refuse: return fail(commandLine.error + " (see --help)", kUsageError);
+    case Action::ShowHelp:
+      std::fputs(qPrintable(platform::usageText()), stdout);
+      return EXIT_SUCCESS;
+    case Action::ShowVersion:
+      std::printf("tessaravund %s\n", qPrintable(platform::applicationVersion()));
+      return EXIT_SUCCESS;
+  }
+
+  // Our own sends never raise it, but those of the libraries may.
+  std::signal(SIGPIPE, SIG_IGN);
+  const QApplication application(argc, argv);
+  QApplication::setApplicationName("Tessaravund");
+  QApplication::setDesktopFileName("tessaravund");
+  return run(commandLine.options);
 }

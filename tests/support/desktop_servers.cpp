@@ -56,7 +56,7 @@ std::string truth(bool value) {
 }
 
 std::string levelName(RdpOptions::Security security) {
-  constexpr const char* kNames[] = {"high", "low", "medium", "high", "fips"};
+  constexpr const char* kNames[] = {"high", "low", "medium", "high", "fips", "none"};
   return kNames[static_cast<size_t>(security)];
 }
 

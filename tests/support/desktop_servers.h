@@ -50,7 +50,7 @@ class VncServer : public XServer {
 
 struct RdpOptions {
   // TLS, or standard RDP security at one of its levels.
-  enum class Security { Tls, Low, Medium, High, Fips };
+  enum class Security { Tls, Low, Medium, High, Fips, None };
   Security security = Security::Tls;
   // The size of the desktop behind it. Ask for the same size when connecting.
   int width = 640;

@@ -139,6 +139,18 @@ void XDesktop::moveWindow(WindowId window, int x, int y) {
   XSync(state_->display, False);
 }
 
+void XDesktop::askToClose(WindowId window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(state_->display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(state_->display, "WM_DELETE_WINDOW", False));
+  XSendEvent(state_->display, window, False, NoEventMask, &event);
+  XSync(state_->display, False);
+}
+
 Picture XDesktop::dump() {
   Picture picture = solidPicture(width(), height(), 0);
   XImage* image = XGetImage(state_->display, state_->root, 0, 0, static_cast<unsigned>(width()),

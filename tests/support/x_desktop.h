@@ -43,6 +43,8 @@ class XDesktop {
   WindowId showWindow(const Picture& picture, int x, int y);
   // The server does this with a screen-to-screen copy.
   void moveWindow(WindowId window, int x, int y);
+  // Sends any program's window what a window manager sends for its close button.
+  void askToClose(WindowId window);
 
   Picture dump();
   // Empty when the RGB555 `pixels` show what is on the screen now; see `test::difference`.

@@ -1,0 +1,152 @@
+#include "app/z_browser_app_delegate.h"
+
+#include "agent/agent_state.h"
+#include "app/external_screen.h"
+#include "app/tab_modes.h"
+#include "desktop/connect_settings.h"
+#include "model/application_defaults.h"
+#include "model/connection_store.h"
+#include "model/current_host.h"
+#include "model/device_queries.h"
+#include "model/discovered_computers.h"
+#include "model/passcode.h"
+#include "model/raw_file_downloader.h"
+#include "model/settings_access.h"
+#include "platform/device.h"
+#include "platform/idle.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "screens/common/alerts.h"
+#include "screens/connections/computer_list_view_controller.h"
+#include "screens/session/main_zerb_rdp_view_controller.h"
+#include "screens/session/session_state.h"
+#include "ui/tab_bar_controller.h"
+
+namespace zerb {
+namespace {
+
+using namespace ConnectionManagerHelper;
+
+bool isConnectionFile(const QString& reference) {
+  return reference.endsWith(".rdp", Qt::CaseInsensitive);
+}
+
+// Only files below Documents are ever opened, so one from elsewhere is copied there first. When
+// that fails, the list refuses the original path and tells the user.
+QString broughtIntoDocuments(const QString& reference) {
+  if (!reference.startsWith('/')) return reference;
+  const QString copy = platform::importIntoDocuments(reference);
+  return copy.isEmpty() ? reference : copy;
+}
+
+}  // namespace
+
+zBrowserAppDelegate::zBrowserAppDelegate(const QString& launchReference)
+    : window_(std::make_unique<ui::Window>()) {
+  setAppDelegate(this);
+  window_->setWindowTitle(getApplicationName());
+  window_->setWindowIcon(ui::Image::named("app-icon").icon());
+  loadPreferences();
+  doMainInit();
+
+  const bool opensFile = isConnectionFile(launchReference);
+  const bool isNewUser =
+      !discoveredComputers().isCredentialsAvailable() && computerList_->savedComputers().empty();
+  setActiveTabBar(isDeviceIPad() && isNewUser && !opensFile ? TabBarMode::Intro : TabBarMode::Home);
+  window_->setRootViewController(tabs_->tabBarControl());
+  if (opensFile) launchFromWeb(broughtIntoDocuments(launchReference));
+}
+
+zBrowserAppDelegate::~zBrowserAppDelegate() {
+  sessionScreen_->shutDown();
+  window_.reset();
+  setAppDelegate(nullptr);
+}
+
+void zBrowserAppDelegate::loadPreferences() {
+  checkForLaunchAfterDelete();  // it recognises a new installation by the missing defaults
+  initializeDefaults();
+  gTapSoundEnabled = getSettingsBool(setting::kSoundEffects);
+  gSoundQualityPref = getSettingsInt(setting::kSoundQuality);
+  checkVersion();
+  clearCurrentHost();
+  takeUpLastSession();
+}
+
+void zBrowserAppDelegate::doMainInit() {
+  sessionScreen_ = std::make_shared<MainZerbRDPViewController>();
+  computerList_ = std::make_shared<ComputerListViewController>();
+  tabs_ = std::make_unique<TabModes>(computerList_);
+  initSoundDriver();
+  if (!platform::isExternalScreenAllowed()) return;
+  externalScreen_ = std::make_unique<ExternalScreen>(*window_, [this](bool attached) {
+    if (attached)
+      sessionScreen_->screenConnectedNotification();
+    else
+      sessionScreen_->screenDisconnectedNotification();
+  });
+}
+
+void zBrowserAppDelegate::takeOver(const QString& launchReference) {
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  window_->raise();
+  window_->activateWindow();
+  if (!launchReference.isEmpty()) handleOpenURL(launchReference);
+}
+
+void zBrowserAppDelegate::handleOpenURL(const QString& reference) {
+  if (sessionScreen_->gRV()) {
+    showAlert(localized("REMOTE_SESSION_IN_PROGRESS_TITLE"),
+              localized("REMOTE_SESSION_IN_PROGRESS"));
+  } else if (isConnectionFile(reference)) {
+    launchFromWeb(broughtIntoDocuments(reference));
+  }
+}
+
+void zBrowserAppDelegate::launchFromWeb(const QString& reference) {
+  computerList_->launchFromWeb(reference);
+}
+
+ui::TabBarController* zBrowserAppDelegate::tabBarControl() {
+  return tabs_ ? tabs_->tabBarControl().get() : nullptr;
+}
+
+ui::NavigationController* zBrowserAppDelegate::gTopNav() {
+  return tabs_ ? tabs_->navController() : nullptr;
+}
+
+void zBrowserAppDelegate::setActiveTabBar(TabBarMode mode) {
+  tabs_->setActiveTabBar(mode);
+}
+
+void zBrowserAppDelegate::resetTabItems() {
+  tabs_->resetTabItems();
+}
+
+void zBrowserAppDelegate::dismissSetupUI() {
+  tabs_->dismissSetupUI();
+}
+
+void zBrowserAppDelegate::setMirroring(bool on) {
+  if (externalScreen_) externalScreen_->setMirroring(on);
+}
+
+void zBrowserAppDelegate::setMirroredImage(const QImage& image) {
+  if (externalScreen_) externalScreen_->setMirroredImage(image);
+}
+
+void zBrowserAppDelegate::applicationDidEnterBackground() {
+  discoveredComputers().saveConnections();
+  willEnterBackground();
+}
+
+void zBrowserAppDelegate::applicationWillTerminate() {
+  // Ending the session clears what the agent reported.
+  storeTerminationState(gServerVCResponse, sessionScreen_->searchBarText());
+  sessionScreen_->shutDown();
+  VCRawFileDownloader::sharedInstance().cancelAllDownloading();  // leaves no partial file
+  discoveredComputers().saveConnections();
+  platform::setIdleTimerDisabled(false);
+}
+
+}  // namespace zerb

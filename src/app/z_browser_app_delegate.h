@@ -1,0 +1,58 @@
+// The application delegate: makes the program's long-lived objects, connects them, and answers the
+// life-cycle events.
+#pragma once
+
+#include <memory>
+
+#include "platform/life_cycle.h"
+#include "screens/common/app_delegate.h"
+#include "ui/window.h"
+
+namespace zerb {
+
+class ComputerListViewController;
+class ExternalScreen;
+class TabModes;
+
+class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelegate {
+ public:
+  // Launches the application in the open profile, with the connection file if the reference names
+  // one. The caller shows the window.
+  explicit zBrowserAppDelegate(const QString& launchReference = {});
+  ~zBrowserAppDelegate() override;
+
+  ui::Window& window() { return *window_; }
+  ComputerListViewController& compListViewController() { return *computerList_; }
+
+  // Another instance was started: comes to the front and opens what that was given, if anything.
+  void takeOver(const QString& launchReference);
+
+  // AppDelegate.
+  ui::TabBarController* tabBarControl() override;
+  ui::NavigationController* gTopNav() override;
+  MainZerbRDPViewController* userLocalViewController() override { return sessionScreen_.get(); }
+  void setActiveTabBar(TabBarMode mode) override;
+  void resetTabItems() override;
+  void dismissSetupUI() override;
+  void launchFromWeb(const QString& reference) override;
+  void setMirroring(bool on) override;
+  void setMirroredImage(const QImage& image) override;
+
+  // LifeCycleDelegate.
+  void applicationDidEnterBackground() override;
+  void applicationWillTerminate() override;
+
+ private:
+  void loadPreferences();
+  void doMainInit();
+  void handleOpenURL(const QString& reference);
+
+  // Declared so that each outlives what refers to it.
+  std::shared_ptr<MainZerbRDPViewController> sessionScreen_;
+  std::shared_ptr<ComputerListViewController> computerList_;
+  std::unique_ptr<TabModes> tabs_;
+  std::unique_ptr<ExternalScreen> externalScreen_;
+  std::unique_ptr<ui::Window> window_;
+};
+
+}  // namespace zerb

@@ -1,0 +1,166 @@
+#include <gmock/gmock.h>
+
+#include "base/bytes.h"
+#include "base/clock.h"
+#include "base/text.h"
+#include "model/connection_store.h"
+#include "model/counters.h"
+#include "model/settings_access.h"
+#include "platform/strings.h"
+#include "support/app/app_test.h"
+#include "support/desktop_servers.h"
+#include "support/nginx.h"
+#include "support/scripted_server.h"
+#include "ui/tab_bar_controller.h"
+
+namespace zerb {
+namespace {
+
+using namespace ConnectionManagerHelper;
+using testing::ElementsAre;
+
+class Launch : public test::AppTest {
+ protected:
+  QStringList tabTitles() {
+    QStringList titles;
+    for (const ui::ViewControllerPtr& tab : app().tabBarControl()->viewControllers())
+      titles.append(tab->tabBarItem()->title());
+    return titles;
+  }
+  int selectedTab() { return app().tabBarControl()->selectedIndex(); }
+};
+
+// The performance flags in the client information of an unencrypted connection. They follow the
+// client's name, which comes last in place of a folder, the time zone and the session number.
+uint32_t performanceFlags(const std::string& fromClient) {
+  constexpr size_t kTimeZoneAndSession = 172 + 4;
+  const Bytes name = toUtf16le(std::string_view("tessaravund", sizeof "tessaravund"));
+  const Bytes counted = ByteWriter().u16le(name.size()).bytes(name).take();
+  const size_t found = fromClient.rfind(asText(counted));
+  return ByteReader(asBytes(fromClient))
+      .at(found + counted.size() + kTimeZoneAndSession, 4)
+      .u32le();
+}
+
+TEST_F(Launch, AnEmptyProfileGetsItsDefaultsAndKeepsTheUsersChoices) {
+  launch();
+  EXPECT_EQ(getSettingsItem(setting::kFullScreen), "YES");
+  EXPECT_EQ(getSettingsItem(setting::kSoundQuality), "0");
+  EXPECT_EQ(getSettingsItem(setting::kTransmitStats), "NO");
+  EXPECT_THAT(tabTitles(), ElementsAre("My Computers", "Settings", "Downloads"));
+
+  setSettingsBool(false, setting::kFullScreen);
+  launch();
+  EXPECT_FALSE(getSettingsBool(setting::kFullScreen));
+}
+
+TEST_F(Launch, HomeAndSessionTabsEachKeepTheirSelection) {
+  test::settleProfile({});
+  launch();
+  tap("Settings");
+  app().setActiveTabBar(TabBarMode::SessionFiles);
+  EXPECT_THAT(tabTitles(), ElementsAre("Files", "Programs", "Windows", "Search", "Downloads"));
+  EXPECT_EQ(selectedTab(), 0);
+  tap("Downloads");
+  app().setActiveTabBar(TabBarMode::SessionFiles);
+  app().setActiveTabBar(TabBarMode::Home);
+  app().setActiveTabBar(TabBarMode::Home);
+  EXPECT_EQ(selectedTab(), 1);
+  app().setActiveTabBar(TabBarMode::SessionFiles);
+  EXPECT_EQ(selectedTab(), 4);
+}
+
+TEST_F(Launch, ChangedSettingsReachTheNextSessionWithoutARestart) {
+  test::RdpServer server({.security = test::RdpOptions::Security::None});
+  test::TcpTap wire(server.port());
+  test::settleProfile({test::localComputer(ConnectionKind::Rdp, "Desk", wire.port())});
+  launch();
+  const auto runSession = [&] {
+    const size_t before = wire.fromClient().size();
+    openComputer("Desk");
+    EXPECT_TRUE(test::spinUntil([&] { return isInSession(); }));
+    disconnect();
+    return wire.fromClient().substr(before);
+  };
+  const std::string first = runSession();
+  EXPECT_EQ(performanceFlags(first), 0x0Fu);
+  EXPECT_EQ(first.find("rdpsnd"), std::string::npos);
+
+  tap("Settings");
+  auto* sound = find<ui::Slider>("Remote Sound");
+  tapAt(sound, {sound->width() * 3 / 5, sound->height() / 2});
+  tap(find<ui::Switch>("Wallpaper"));
+  tap(find<ui::Switch>("Font Smoothing"));
+  tap("My Computers");
+  const std::string second = runSession();
+  EXPECT_EQ(performanceFlags(second), 0x8Eu);
+}
+
+TEST_F(Launch, AFileHandedOverDuringASessionIsRefused) {
+  test::VncServer server;
+  test::settleProfile({test::localComputer(ConnectionKind::Vnc, "Desk", server.port())});
+  launch();
+  openComputer("Desk");
+  ASSERT_TRUE(test::spinUntil([&] { return isInSession(); }));
+  app().takeOver("/nowhere/other.rdp");
+  EXPECT_EQ(alertMessage(), localized("REMOTE_SESSION_IN_PROGRESS"));
+  answer("OK");
+  EXPECT_TRUE(isInSession());
+}
+
+TEST_F(Launch, StatisticsGoOutOnceADayAndOnlyWithConsentAndAService) {
+  test::Nginx service({.postPaths = {"/upload/iphone"}});
+  TestClock clock;
+  test::settleProfile({});
+  const auto countAndStartNextDay = [&](bool consent) {
+    setSettingsBool(true, setting::kTransmitStats);
+    Counters::increment("an-event");
+    test::settle();
+    setSettingsBool(consent, setting::kTransmitStats);
+    clock.advance(25h);
+    launch();
+    test::settle();
+  };
+  countAndStartNextDay(true);
+  profile.setService("statistics", QString::fromStdString(service.url()));
+  countAndStartNextDay(false);
+  countAndStartNextDay(true);
+  ASSERT_TRUE(test::spinUntil([&] { return !service.requests().empty(); }));
+  EXPECT_TRUE(Counters::stats().isEmpty());
+
+  Counters::increment("later");
+  launch();
+  test::settle();
+  EXPECT_FALSE(Counters::stats().isEmpty()) << "a second start on the same day sends nothing";
+  ASSERT_EQ(service.requests().size(), 1u);
+  EXPECT_EQ(service.requests()[0].body, "data=%7B%22counters%22%3A%7B%22an%2Devent.Phone." +
+                                            platform::systemVersion().toStdString() +
+                                            "%22%3A3%7D%7D");
+}
+
+TEST_F(Launch, ErasingFromTheSettingsEmptiesTheListForGood) {
+  test::settleProfile({test::localComputer(ConnectionKind::Rdp, "Desk", 3389)});
+  launch();
+  tap("Settings");
+  tap("Erase All");
+  answer("OK");
+  launch();
+  EXPECT_FALSE(sees("Desk"));
+  EXPECT_TRUE(getManualConnectionData(store_key::kSavedComputers).empty());
+}
+
+TEST_F(Launch, Screenshots) {
+  test::settleProfile({test::localComputer(ConnectionKind::Rdp, "Office PC", 3389),
+                       test::localComputer(ConnectionKind::Vnc, "Studio", 5900)});
+  for (const test::Form form : test::kAllForms) {
+    launch(form);
+    screenshot("home");
+    tap("Settings");
+    screenshot("home-settings");
+    tap("Downloads");
+    screenshot("home-downloads");
+  }
+}
+
+}  // namespace
+}  // namespace zerb

@@ -1,0 +1,76 @@
+// The built program, started as a user starts it.
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "model/settings_access.h"
+#include "support/app/app_test.h"
+#include "support/app/running_program.h"
+#include "support/paths.h"
+#include "support/scripted_server.h"
+
+namespace zerb {
+namespace {
+
+using test::RunningProgram;
+using test::waitUntil;
+using testing::HasSubstr;
+
+constexpr uint32_t kBars = 0x003E73;
+constexpr uint32_t kRemoteDesktop = 0xFF00FF;
+
+class Program : public testing::Test {
+ protected:
+  Program() {
+    test::settleProfile({});
+    server_.desktop().paint(test::solidPicture(640, 480, kRemoteDesktop));
+    std::ofstream(file_) << "full address:s:127.0.0.1\nserver port:i:" << wire_.port()
+                         << "\nusername:s:ada\npassword:s:secret"
+                         << "\ndesktopwidth:i:640\ndesktopheight:i:480\n";
+  }
+
+  void expectOrderlyEnd(RunningProgram& program) {
+    EXPECT_EQ(program.process().wait(), 0);
+    EXPECT_EQ(program.process().output(), "");
+    EXPECT_TRUE(waitUntil([&] { return wire_.openConnections() == 0; }));
+    profile_.restart();
+    EXPECT_TRUE(ConnectionManagerHelper::getSettingsItem(setting::kTerminateTime));
+  }
+
+  test::TestProfile profile_;
+  test::TrustedAuthority authority_;
+  test::RdpServer server_;
+  test::TcpTap wire_{server_.port()};
+  test::TempDir elsewhere_;
+  const std::string file_ = elsewhere_.path() + "/desk.RDP";
+};
+
+TEST_F(Program, OpensAFileFromAColdStartAndEndsInOrderOnSigterm) {
+  RunningProgram program(profile_.path(), {file_});
+  ASSERT_TRUE(waitUntil([&] { return program.shows(kRemoteDesktop); }));
+  program.process().signal(SIGTERM);
+  expectOrderlyEnd(program);
+}
+
+TEST_F(Program, OpensAFileForASecondInstanceAndEndsInOrderWhenClosed) {
+  RunningProgram program(profile_.path(), {"--device", "phone"});
+  ASSERT_TRUE(waitUntil([&] { return program.shows(kBars); }));
+  EXPECT_EQ(test::run(program.command({file_})), "");
+  ASSERT_TRUE(waitUntil([&] { return program.shows(kRemoteDesktop); }));
+  program.closeWindow();
+  expectOrderlyEnd(program);
+}
+
+TEST(CommandLine, IsAnsweredWithoutADisplay) {
+  const auto start = [](const char* option) {
+    return test::Command{.argv = {test::buildPath("tessaravund"), option},
+                         .env = {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}};
+  };
+  EXPECT_THAT(test::run(start("--help")), HasSubstr("--profile"));
+  EXPECT_THAT(test::run(start("--version")), HasSubstr("tessaravund 1."));
+  EXPECT_EQ(test::Process(start("--bogus")).wait(), 2);
+}
+
+}  // namespace
+}  // namespace zerb
