@@ -1,6 +1,7 @@
 #include "app/z_browser_app_delegate.h"
 
 #include "agent/agent_state.h"
+#include "app/agent_wiring.h"
 #include "app/external_screen.h"
 #include "app/tab_modes.h"
 #include "desktop/connect_settings.h"
@@ -74,6 +75,7 @@ void zBrowserAppDelegate::loadPreferences() {
 }
 
 void zBrowserAppDelegate::doMainInit() {
+  connectAgentChannels();
   sessionScreen_ = std::make_shared<MainZerbRDPViewController>();
   computerList_ = std::make_shared<ComputerListViewController>();
   tabs_ = std::make_unique<TabModes>(computerList_);

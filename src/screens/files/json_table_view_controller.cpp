@@ -116,6 +116,7 @@ void jsonTableViewController::willRotateToInterfaceOrientation(ui::Orientation) 
 
 void jsonTableViewController::reset() {
   channel().abandonListReplies(this);
+  media_->closePlayer();
   loadMoreTimer_.stop();
   list_ = {};
   dataLoaded_ = false;

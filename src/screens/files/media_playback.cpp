@@ -3,7 +3,6 @@
 #include "model/counters.h"
 #include "platform/strings.h"
 #include "screens/files/file_actions.h"
-#include "screens/files/movie_player.h"
 
 namespace zerb {
 namespace {
@@ -35,6 +34,10 @@ void MediaPlayback::stopWaiting() {
   blockingSpinner_.hide(false);
 }
 
+void MediaPlayback::closePlayer() {
+  if (player_) player_->moviePlayBackDidFinish();
+}
+
 void MediaPlayback::launchMoviePlayer(const MovieStream& stream, int32_t seqid) {
   if (seqID_ == 0 || seqid != seqID_) return;
   stopWaiting();
@@ -49,6 +52,7 @@ std::shared_ptr<ZerbMoviePlayer> MediaPlayback::presentPlayer() {
   connect(player.get(), &ZerbMoviePlayer::mediaPlaybackDidFinish, [] {
     VirtualChannelHandler::sharedInstance().VC_sendString(CLIENT_VIDEOSTOP, "no_url_needed");
   });
+  player_ = player.get();
   list_.presentModalViewController(player);
   return player;
 }

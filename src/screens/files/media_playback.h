@@ -6,12 +6,11 @@
 
 #include "agent/virtual_channel_handler.h"
 #include "platform/timer.h"
+#include "screens/files/movie_player.h"
 #include "ui/progress_hud.h"
 #include "ui/view_controller.h"
 
 namespace zerb {
-
-class ZerbMoviePlayer;
 
 // A member of the list that it plays for.
 class MediaPlayback : private QObject, public VCMovieDelegate {
@@ -23,6 +22,7 @@ class MediaPlayback : private QObject, public VCMovieDelegate {
   void requestStream(const std::string& remotePath);
   // Gives up a request that is still unanswered.
   void stopWaiting();
+  void closePlayer();
 
   void launchMoviePlayer(const MovieStream& stream, std::int32_t seqid) override;
 
@@ -31,6 +31,7 @@ class MediaPlayback : private QObject, public VCMovieDelegate {
 
   ui::ViewController& list_;
   std::int32_t seqID_ = 0;  // of the outstanding request; 0 for none
+  QPointer<ZerbMoviePlayer> player_;
   platform::Timer timeout_;
   ui::ProgressHud blockingSpinner_;
 };
