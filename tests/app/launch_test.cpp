@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QScreen>
+
 #include "base/bytes.h"
 #include "base/clock.h"
 #include "base/text.h"
@@ -147,6 +150,37 @@ TEST_F(Launch, ErasingFromTheSettingsEmptiesTheListForGood) {
   launch();
   EXPECT_FALSE(sees("Desk"));
   EXPECT_TRUE(getManualConnectionData(store_key::kSavedComputers).empty());
+}
+
+TEST_F(Launch, ASecondScreenMirrorsTheSessionOnlyWhenAllowedAndAsked) {
+  const auto mirror = []() -> QWidget* {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->windowTitle() == localized("EXTERNAL_SCREEN_TITLE")) return window;
+    return nullptr;
+  };
+  const auto colourAt = [&](int x, int y) { return mirror()->grab().toImage().pixelColor(x, y); };
+  test::VncServer server;
+  server.desktop().paint(test::solidPicture(640, 480, 0xFF00FF));
+  test::settleProfile({test::localComputer(ConnectionKind::Vnc, "Desk", server.port())});
+  launch();
+  EXPECT_FALSE(mirror());
+
+  platform::setExternalScreenAllowed(true);
+  launch();
+  platform::setExternalScreenAllowed(false);
+  ASSERT_TRUE(mirror());
+  EXPECT_EQ(mirror()->screen()->name(), "external");
+  const QColor idle = colourAt(640, 10);
+  openComputer("Desk");
+  ASSERT_TRUE(test::spinUntil([&] { return isInSession(); }));
+  EXPECT_EQ(colourAt(640, 10), idle);
+
+  tap("Session menu");
+  answer("Turn External Monitor On");
+  EXPECT_TRUE(test::spinUntil([&] { return colourAt(640, 10) == QColor(Qt::magenta); }));
+  EXPECT_EQ(colourAt(100, 360), QColor(Qt::black)) << "the desktop keeps its shape";
+  disconnect();
+  EXPECT_EQ(colourAt(640, 10), idle);
 }
 
 TEST_F(Launch, Screenshots) {

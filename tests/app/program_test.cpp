@@ -26,7 +26,7 @@ class Program : public testing::Test {
     test::settleProfile({});
     server_.desktop().paint(test::solidPicture(640, 480, kRemoteDesktop));
     std::ofstream(file_) << "full address:s:127.0.0.1\nserver port:i:" << wire_.port()
-                         << "\nusername:s:ada\npassword:s:secret"
+                         << "\nusername:s:ada\ntessaravund password:s:secret"
                          << "\ndesktopwidth:i:640\ndesktopheight:i:480\n";
   }
 

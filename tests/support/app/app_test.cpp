@@ -56,7 +56,7 @@ void AppTest::quit() {
 
 void AppTest::openComputer(const QString& name) {
   tap(name);
-  if (form().device == Device::Tablet) tap("Connect");
+  if (form().device == Device::Tablet) tap("Open Connection");
 }
 
 bool AppTest::isInSession() {

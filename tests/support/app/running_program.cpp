@@ -34,7 +34,7 @@ std::string RunningProgram::xdotool(std::vector<std::string> arguments) {
 }
 
 void RunningProgram::closeWindow() {
-  const std::string window = xdotool({"search", "--onlyvisible", "--name", "Tessaravund$"});
+  const std::string window = xdotool({"search", "--onlyvisible", "--class", "tessaravund"});
   screen_.desktop().askToClose(std::stoul(window));
 }
 
