@@ -45,12 +45,14 @@ Header readHeader(ByteReader& in) {
   if (first < kLongForm) {
     header.length = first;
   } else {
-    const size_t width = first - kLongForm;
+    const size_t width = extraLengthBytes(first);
     if (width == 0 || width > kMaxLengthBytes) in.fail();
     for (size_t i = 0; i < width && in.ok(); ++i) header.length = header.length << 8 | in.u8();
   }
   return in.ok() ? header : Header{};
 }
+
+size_t extraLengthBytes(uint8_t first) { return first < kLongForm ? 0 : first - kLongForm; }
 
 Tag peekTag(ByteReader in) {
   return readHeader(in).tag;
@@ -60,6 +62,11 @@ ByteReader enter(ByteReader& in, Tag tag) {
   const Header header = readHeader(in);
   if (header.tag != tag) in.fail();
   return in.nested(header.length);
+}
+
+ByteReader descend(ByteReader in, std::initializer_list<Tag> path) {
+  for (const Tag tag : path) in = enter(in, tag);
+  return in;
 }
 
 void skip(ByteReader& in) {

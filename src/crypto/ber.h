@@ -44,12 +44,18 @@ struct Header {
 // Reads an identifier and a length of up to four bytes.
 Header readHeader(ByteReader& in);
 
+// How many more bytes a length has after its first one, for reading a header from a stream.
+size_t extraLengthBytes(uint8_t first);
+
 // The identifier of the next element, without moving; 0 when there is none.
 Tag peekTag(ByteReader in);
 
 // Steps over the next element and returns a reader of its contents. Another tag, or contents that
 // run past the end, fail both readers.
 ByteReader enter(ByteReader& in, Tag tag);
+
+// Enters one element for each tag, each inside the one before, without moving the caller's reader.
+ByteReader descend(ByteReader in, std::initializer_list<Tag> path);
 
 // Steps over the next element, whatever it is.
 void skip(ByteReader& in);
