@@ -52,7 +52,9 @@ Header readHeader(ByteReader& in) {
   return in.ok() ? header : Header{};
 }
 
-size_t extraLengthBytes(uint8_t first) { return first < kLongForm ? 0 : first - kLongForm; }
+size_t extraLengthBytes(uint8_t first) {
+  return first < kLongForm ? 0 : first - kLongForm;
+}
 
 Tag peekTag(ByteReader in) {
   return readHeader(in).tag;

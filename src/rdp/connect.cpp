@@ -3,6 +3,7 @@
 #include "desktop/connection_flags.h"
 #include "rdp/auth/security_step.h"
 #include "rdp/client_info.h"
+#include "rdp/gateway/relay.h"
 #include "rdp/gcc.h"
 #include "rdp/key_derivation.h"
 #include "rdp/mcs.h"
@@ -24,6 +25,19 @@ UniqueFd client_sock_connect(const rdp_session& session) {
                       result.message.c_str());
   }
   return std::move(result.socket);
+}
+
+UniqueFd connectThroughGateway(rdp_session& session) {
+  const ClientSettings& settings = session.settings;
+  session.relay = std::make_unique<gateway::tsgw_session>(gateway::GatewaySettings{
+      .gateway = rdp_host_port(settings.gatewayHost, gateway::kDefaultGatewayPort),
+      .gatewayText = settings.gatewayHost,
+      .user = settings.user,
+      .password = settings.password,
+      .domain = settings.domain,
+      .serverHost = settings.server.host,
+      .serverPort = settings.server.port});
+  return session.relay->open_tsgw(&session.stop);
 }
 
 // Reads exactly one slow-path frame. Nothing may be read ahead while TLS can still begin.
@@ -189,7 +203,8 @@ void sendClientInfo(rdp_session& session) {
 
 ConnectOutcome rdp_connect(rdp_session& session) {
   if (!checkClientInfo(session.settings)) return ConnectOutcome::Failed;
-  UniqueFd socket = client_sock_connect(session);
+  const bool direct = session.settings.gatewayHost.empty();
+  UniqueFd socket = direct ? client_sock_connect(session) : connectThroughGateway(session);
   if (!socket) return ConnectOutcome::Failed;
   session.socket = std::make_unique<SslSocket>(std::move(socket), &session.stop);
   gSocketOpenFlag = true;

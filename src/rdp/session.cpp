@@ -3,11 +3,17 @@
 #include <sys/socket.h>
 
 #include "desktop/error_log.h"
+#include "rdp/gateway/relay.h"
 #include "rdp/mcs.h"
 #include "rdp/security_header.h"
 #include "rdp/x224.h"
 
 namespace zerb {
+
+rdp_session::rdp_session(ClientSettings settings, const StopSignal& stop)
+    : settings(std::move(settings)), stop(stop) {}
+
+rdp_session::~rdp_session() = default;
 
 bool rdp_session::sendOnChannel(rdp_pdu& pdu, uint16_t channelId, uint16_t securityFlags) {
   rdpcore::sec_packer(pdu, securityFlags, security.get());

@@ -14,6 +14,10 @@
 
 namespace zerb {
 
+namespace gateway {
+class tsgw_session;
+}
+
 // The bits of nla_flags, which one connection attempt hands on to the next.
 inline constexpr uint32_t kNlaPrompt = 1u << 0;  // ask for credentials before the next attempt
 inline constexpr uint32_t kNlaRequestTls = 1u << 1;
@@ -34,8 +38,8 @@ inline constexpr auto kRdpStepTimeout = 30s;
 enum class ConnectOutcome { Connected = 0, Retry = 1, Failed = 2 };
 
 struct rdp_session {
-  rdp_session(ClientSettings settings, const StopSignal& stop)
-      : settings(std::move(settings)), stop(stop) {}
+  rdp_session(ClientSettings settings, const StopSignal& stop);
+  ~rdp_session();
 
   // Puts the security, MCS and X.224 headers in front of `pdu` and sends it. It is encrypted
   // whenever the session uses standard security.
@@ -57,6 +61,8 @@ struct rdp_session {
   bool triedCredssp = false;
   uint32_t selectedProtocol = kProtocolRdp;
 
+  // Null unless `socket` leads to the relay of a gateway.
+  std::unique_ptr<gateway::tsgw_session> relay;
   std::unique_ptr<SslSocket> socket;
   // Null unless the session is encrypted by standard RDP security.
   std::unique_ptr<rdpcore::StandardSecurity> security;

@@ -11,7 +11,9 @@
 namespace zerb {
 namespace {
 
-Bytes hex(std::string_view digits) { return fromHex(digits).value(); }
+Bytes hex(std::string_view digits) {
+  return fromHex(digits).value();
+}
 
 TEST(Primitives, HashesMatchThePublishedValuesHoweverTheInputIsCut) {
   const ByteSpan a = asBytes("a");
@@ -84,10 +86,8 @@ TEST(Primitives, RawRsaUnderACertificatesKeyIsUndoneByItsPrivateKey) {
 }
 
 TEST(Ber, WritesTheShortestFormsAndReadsThemBack) {
-  const std::pair<size_t, const char*> lengths[] = {{127, "7f657f"},
-                                                    {128, "7f658180"},
-                                                    {256, "7f65820100"},
-                                                    {65536, "7f6583010000"}};
+  const std::pair<size_t, const char*> lengths[] = {
+      {127, "7f657f"}, {128, "7f658180"}, {256, "7f65820100"}, {65536, "7f6583010000"}};
   for (const auto& [length, header] : lengths) {
     const Bytes encoded = ber::element(ber::application(101), {Bytes(length)});
     EXPECT_EQ(toHex(std::span(encoded).first(encoded.size() - length)), header);

@@ -31,8 +31,9 @@ gss_cred_id_t acquire(gss_OID mechanism, gss_const_key_value_set_t store) {
   gss_OID_set_desc mechanisms{1, mechanism};
   gss_cred_id_t credential = GSS_C_NO_CREDENTIAL;
   OM_uint32 minor = 0;
-  const OM_uint32 major = gss_acquire_cred_from(&minor, GSS_C_NO_NAME, GSS_C_INDEFINITE, &mechanisms,
-                                                GSS_C_ACCEPT, store, &credential, nullptr, nullptr);
+  const OM_uint32 major =
+      gss_acquire_cred_from(&minor, GSS_C_NO_NAME, GSS_C_INDEFINITE, &mechanisms, GSS_C_ACCEPT,
+                            store, &credential, nullptr, nullptr);
   if (major != GSS_S_COMPLETE) {
     throw std::runtime_error("no GSSAPI acceptor: " + statusText(major, GSS_C_GSS_CODE) + ", " +
                              statusText(minor, GSS_C_MECH_CODE));

@@ -14,7 +14,15 @@ namespace {
 
 using namespace std::string_literals;
 
-enum PduType { kRequest = 0, kResponse = 2, kFault = 3, kBind = 11, kBindAck = 12, kAuth3 = 16, kRts = 20 };
+enum PduType {
+  kRequest = 0,
+  kResponse = 2,
+  kFault = 3,
+  kBind = 11,
+  kBindAck = 12,
+  kAuth3 = 16,
+  kRts = 20
+};
 constexpr uint8_t kFirst = 1;
 constexpr uint8_t kLast = 2;
 constexpr size_t kMaxFragment = 4088;
@@ -30,7 +38,9 @@ std::string le(uint32_t value, size_t size = 4) {
   return bytes;
 }
 
-std::string be(uint32_t value) { return le(__builtin_bswap32(value)); }
+std::string be(uint32_t value) {
+  return le(__builtin_bswap32(value));
+}
 
 std::string words(std::initializer_list<uint32_t> values) {
   std::string bytes;
@@ -168,7 +178,9 @@ class ScriptedGateway::Tunnel {
     changed_.notify_all();
   }
 
-  bool expect(bool holds, const char* complaint) { return holds || gateway_.expect(false, complaint); }
+  bool expect(bool holds, const char* complaint) {
+    return holds || gateway_.expect(false, complaint);
+  }
 
   bool send(std::string_view bytes) {
     const std::lock_guard lock(sendMutex_);
@@ -221,9 +233,10 @@ class ScriptedGateway::Tunnel {
                       "bad CreateTunnel") &&
                answer(std::string(80, 'c') + kTunnelHandle + words({7, 0}));
       case 2:
-        return expect(stub == kTunnelHandle +
-                                  words({0x5152, 0x5152, 0x4381FD18, 0, 0x40027DC0, 1, 0, 0, 1, 0, 1}) +
-                                  le(0, 2),
+        return expect(stub ==
+                          kTunnelHandle +
+                              words({0x5152, 0x5152, 0x4381FD18, 0, 0x40027DC0, 1, 0, 0, 1, 0, 1}) +
+                              le(0, 2),
                       "bad AuthorizeTunnel") &&
                answer(words({0x20000, 0x5052, 0x5052, 0x20004, 0x5152, 0, 0, 0, 0}));
       case 4:
@@ -233,15 +246,15 @@ class ScriptedGateway::Tunnel {
         if (!expect(stub == kChannelHandle && computer_, "bad SetupReceivePipe")) return false;
         pump_ = std::thread([this, id] { pump(id); });
         return true;
-      default:
-        return expect(opnum == 9 && computer_, "unexpected call") && sendToServer(id, stub);
+      default: return expect(opnum == 9 && computer_, "unexpected call") && sendToServer(id, stub);
     }
   }
 
   bool connect(std::string_view stub) {
     const uint32_t port = number(stub, 38, 2);
     const uint32_t count = number(stub, 48, 4);
-    const std::string fixed = words({0x43521BF8, 1, 0, 0, port << 16 | 3, 1, 0x43815678, count, 0, count});
+    const std::string fixed =
+        words({0x43521BF8, 1, 0, 0, port << 16 | 3, 1, 0x43815678, count, 0, count});
     expect(stub.starts_with(kTunnelHandle + fixed) && stub.size() == 60 + 2 * count,
            "bad CreateChannel");
     if (stub.substr(60) != wide(options_.host + '\0')) return false;
@@ -286,7 +299,8 @@ class ScriptedGateway::Tunnel {
         pdus += response(std::exchange(flags, 0), callId, data.substr(0, size));
       }
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return closing_ || sent_ - acknowledged_ + pdus.size() <= kWindow; });
+      changed_.wait(lock,
+                    [&] { return closing_ || sent_ - acknowledged_ + pdus.size() <= kWindow; });
       sent_ += pdus.size();
       lock.unlock();
       if (!send(pdus)) return;

@@ -20,7 +20,8 @@ struct GatewayOptions {
   std::string user = "user";
   std::string password = "secret";
   std::string domain = "WORK";
-  // The one computer it connects to. It looks for it on loopback, at the port that the client names.
+  // The one computer it connects to. It looks for it on loopback, at the port that the client
+  // names.
   std::string host = "localhost";
   // Splits and joins its TLS records at random.
   bool shuffleRecords = true;
@@ -29,7 +30,8 @@ struct GatewayOptions {
   uint32_t closingCode = 0;
 };
 
-// Its certificate is from `testAuthority()`. Only one may exist at a time, as it has an NtlmAccount.
+// Its certificate is from `testAuthority()`. Only one may exist at a time, as it has an
+// NtlmAccount.
 class ScriptedGateway {
  public:
   explicit ScriptedGateway(GatewayOptions options = {});

@@ -60,7 +60,9 @@ IoStatus exchange(int socket, ByteSpan request, Bytes& reply, const StopSignal* 
 
 }  // namespace
 
-void setKdcLocator(KdcLocator locator) { gKdcLocator = std::move(locator); }
+void setKdcLocator(KdcLocator locator) {
+  gKdcLocator = std::move(locator);
+}
 
 std::optional<KdcAddress> client_get_KDC_ip(const std::string& service) {
   return gKdcLocator ? gKdcLocator(service) : std::nullopt;
@@ -89,13 +91,11 @@ Bytes KerberosMechanism::next_msg() {
       if (!krb_inner_auth()) return {};
       state_ = State::AwaitingTgt;
       return krb_extra_msg_auth(logon_.host);
-    case State::HaveTgt:
-      return presentServiceTicket();
+    case State::HaveTgt: return presentServiceTicket();
     case State::HaveApReply:
       state_ = State::Complete;
       return krb_extra_msg(sessionKey_, sequence_++);
-    default:
-      return {};
+    default: return {};
   }
 }
 

@@ -13,7 +13,9 @@ constexpr uint8_t kMicHeader[] = {0x01, 0x01, 0x11, 0x00, 0xFF, 0xFF, 0xFF, 0xFF
 constexpr uint8_t kWrapHeader[] = {0x02, 0x01, 0x11, 0x00, 0x10, 0x00, 0xFF, 0xFF};
 constexpr uint8_t kZeroSalt[4] = {};
 
-Bytes saltOf(KeyUsage usage) { return ByteWriter().u32le(static_cast<uint32_t>(usage)).take(); }
+Bytes saltOf(KeyUsage usage) {
+  return ByteWriter().u32le(static_cast<uint32_t>(usage)).take();
+}
 
 Bytes rc4(const Key& key, ByteSpan data) {
   Bytes result = toBytes(data);
@@ -48,9 +50,13 @@ Bytes signedHeader(const Key& key, KeyUsage usage, ByteSpan header, uint32_t seq
 
 }  // namespace
 
-uint32_t krb_nonce() { return randomU32() >> 1; }
+uint32_t krb_nonce() {
+  return randomU32() >> 1;
+}
 
-Key krb_String2Key(const std::string& password) { return md4({toUtf16le(password)}); }
+Key krb_String2Key(const std::string& password) {
+  return md4({toUtf16le(password)});
+}
 
 Bytes rc4_hmac_encrypt(const Key& key, KeyUsage usage, ByteSpan data) {
   const Key usageKey = hmacMd5(key, {saltOf(usage)});

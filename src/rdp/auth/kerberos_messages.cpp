@@ -24,7 +24,7 @@ constexpr uint32_t kAsOptions = 0x40810010;   // Forwardable, renewable, canonic
 constexpr uint32_t kTgsOptions = 0x40810000;  // The same without renewable-ok.
 constexpr uint32_t kEncTicketInSessionKey = 0x00000008;
 constexpr uint32_t kApOptions = 0x60000000;  // Use-session-key, mutual-required.
-constexpr uint32_t kGssFlags = 0x3E;         // Mutual, replay, sequence, confidentiality, integrity.
+constexpr uint32_t kGssFlags = 0x3E;  // Mutual, replay, sequence, confidentiality, integrity.
 
 enum NameType : uint32_t { kPrincipal = 1, kServiceInstance = 2 };
 enum PaType : uint32_t { kPaTgsRequest = 1, kPaTimestamp = 2, kPaPacRequest = 128 };
@@ -57,9 +57,13 @@ constexpr uint8_t kMechanismList[] = {
     0x06, 0x0A, 0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x02, 0x02, 0x0A,  // NTLM
 };
 
-constexpr ber::Tag tagOf(MessageType type) { return ber::application(static_cast<uint8_t>(type)); }
+constexpr ber::Tag tagOf(MessageType type) {
+  return ber::application(static_cast<uint8_t>(type));
+}
 
-Bytes typeNumber(MessageType type) { return integer(static_cast<uint32_t>(type)); }
+Bytes typeNumber(MessageType type) {
+  return integer(static_cast<uint32_t>(type));
+}
 
 Bytes generalString(std::string_view text) {
   return ber::element(ber::kGeneralString, {asBytes(text)});
@@ -77,7 +81,9 @@ Bytes principalName(NameType type, std::initializer_list<ByteSpan> parts) {
   return sequence({field(0, integer(type)), field(1, sequence(parts))});
 }
 
-Bytes userName(const std::string& user) { return principalName(kPrincipal, {generalString(user)}); }
+Bytes userName(const std::string& user) {
+  return principalName(kPrincipal, {generalString(user)});
+}
 
 Bytes serviceName(std::string_view service, const std::string& instance) {
   return principalName(kServiceInstance, {generalString(service), generalString(instance)});
@@ -120,10 +126,10 @@ Bytes krb_fill_ap_req(const Credential& credential, uint32_t options, KeyUsage u
                  field(2, userName(credential.user)), field(3, own.checksum),
                  field(4, integer(kMicroseconds)), field(5, generalizedTime(own.time)), own.subkey,
                  field(7, fixedInteger(own.sequence, 4)), own.authorizationData})});
-  const Bytes fields = sequence(
-      {field(0, integer(kProtocolVersion)), field(1, typeNumber(MessageType::ApRequest)),
-       field(2, optionBits(options)), field(3, credential.ticket),
-       field(4, krb_inner_encyption(credential.sessionKey, usage, authenticator))});
+  const Bytes fields =
+      sequence({field(0, integer(kProtocolVersion)), field(1, typeNumber(MessageType::ApRequest)),
+                field(2, optionBits(options)), field(3, credential.ticket),
+                field(4, krb_inner_encyption(credential.sessionKey, usage, authenticator))});
   return ber::element(tagOf(MessageType::ApRequest), {fields});
 }
 
@@ -162,7 +168,9 @@ std::optional<ByteSpan> rc4Value(ByteReader in, uint8_t valueField) {
   return bytesField(fields, valueField, ber::kOctetString);
 }
 
-std::optional<ByteSpan> readSealedData(ByteReader in) { return rc4Value(in, 2); }
+std::optional<ByteSpan> readSealedData(ByteReader in) {
+  return rc4Value(in, 2);
+}
 
 std::optional<Key> readKey(ByteReader in) {
   const std::optional<ByteSpan> value = rc4Value(in, 1);
@@ -199,23 +207,23 @@ Bytes asRequest(const std::string& user, const std::string& realm, uint32_t nonc
     timestamp = paData(kPaTimestamp, krb_inner_encyption(*passwordKey, KeyUsage::Timestamp, now));
   }
   const Bytes pacRequest = paData(kPaPacRequest, sequence({field(0, ber::boolean(true))}));
-  const Bytes body = sequence(
-      {field(0, optionBits(kAsOptions)), field(1, userName(user)), field(2, generalString(realm)),
-       field(3, serviceName("krbtgt", realm)), field(5, generalizedTime(kFarFuture)),
-       field(6, generalizedTime(kFarFuture)), field(7, fixedInteger(nonce, 4)),
-       field(8, sequence({integer(kRc4Hmac)}))});
+  const Bytes body =
+      sequence({field(0, optionBits(kAsOptions)), field(1, userName(user)),
+                field(2, generalString(realm)), field(3, serviceName("krbtgt", realm)),
+                field(5, generalizedTime(kFarFuture)), field(6, generalizedTime(kFarFuture)),
+                field(7, fixedInteger(nonce, 4)), field(8, sequence({integer(kRc4Hmac)}))});
   return krb_kdc_req(MessageType::AsRequest, sequence({timestamp, pacRequest}), body);
 }
 
 Bytes tgsRequest(const Credential& ticketGranting, const std::string& host, uint32_t nonce,
                  ByteSpan serverTicket) {
   const bool userToUser = !serverTicket.empty();
-  const Bytes body = sequence(
-      {field(0, optionBits(kTgsOptions | (userToUser ? kEncTicketInSessionKey : 0))),
-       field(2, generalString(ticketGranting.realm)), field(3, serviceName("TERMSRV", host)),
-       field(5, generalizedTime(kFarFuture)), field(7, fixedInteger(nonce, 4)),
-       field(8, sequence({integer(kRc4Hmac)})),
-       userToUser ? field(11, sequence({serverTicket})) : Bytes()});
+  const Bytes body =
+      sequence({field(0, optionBits(kTgsOptions | (userToUser ? kEncTicketInSessionKey : 0))),
+                field(2, generalString(ticketGranting.realm)),
+                field(3, serviceName("TERMSRV", host)), field(5, generalizedTime(kFarFuture)),
+                field(7, fixedInteger(nonce, 4)), field(8, sequence({integer(kRc4Hmac)})),
+                userToUser ? field(11, sequence({serverTicket})) : Bytes()});
   const Bytes proof = krb_fill_ap_req(ticketGranting, 0, KeyUsage::TgsAuthenticator,
                                       {.checksum = typedOctets(integer(kRsaMd5), md5({body})),
                                        .time = krbGetTime(),
@@ -310,7 +318,9 @@ std::optional<ApReplyPart> rep_parser_ap_rep_enc_part(ByteReader in) {
   return ApReplyPart{std::string(asText(*time)), *microseconds, subkey};
 }
 
-Bytes frameToken(ByteSpan token) { return ber::element(kGssFrame, {kUserToUser, token}); }
+Bytes frameToken(ByteSpan token) {
+  return ber::element(kGssFrame, {kUserToUser, token});
+}
 
 ByteReader unframeToken(ByteReader in) {
   ByteReader token = ber::enter(in, kGssFrame);

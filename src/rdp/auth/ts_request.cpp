@@ -23,18 +23,13 @@ Bytes optionalOctets(Field field, ByteSpan contents) {
 
 bool readField(ber::Tag tag, ByteReader in, TsRequest& request) {
   switch (tag) {
-    case ber::context(kVersionField):
-      return ber::readBytes(in, ber::kInteger).size() == 1;
+    case ber::context(kVersionField): return ber::readBytes(in, ber::kInteger).size() == 1;
     case ber::context(kNegoTokens):
       in = ber::descend(in, {ber::kSequence, ber::kSequence, ber::context(0)});
       request.negoToken = ber::readBytes(in);
       break;
-    case ber::context(kPubKeyAuth):
-      request.pubKeyAuth = ber::readBytes(in);
-      break;
-    case ber::context(kErrorCode):
-      request.errorCode = ber::readInteger(in);
-      break;
+    case ber::context(kPubKeyAuth): request.pubKeyAuth = ber::readBytes(in); break;
+    case ber::context(kErrorCode): request.errorCode = ber::readInteger(in); break;
   }
   return in.ok();
 }

@@ -27,16 +27,11 @@ Outcome requireOk(const HttpHead& answer) {
 
 Outcome Outcome::of(IoStatus status) {
   switch (status) {
-    case IoStatus::Ok:
-      return {};
-    case IoStatus::Stopped:
-      return failure("");
-    case IoStatus::Closed:
-      return failure("the gateway closed the connection");
-    case IoStatus::TimedOut:
-      return failure("the gateway did not answer");
-    default:
-      return failure("the gateway's answer is not valid");
+    case IoStatus::Ok: return {};
+    case IoStatus::Stopped: return failure("");
+    case IoStatus::Closed: return failure("the gateway closed the connection");
+    case IoStatus::TimedOut: return failure("the gateway did not answer");
+    default: return failure("the gateway's answer is not valid");
   }
 }
 

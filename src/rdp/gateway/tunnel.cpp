@@ -178,7 +178,9 @@ Arrival tsgw_tunnel::tsgw_rx_packet() {
   return {.kind = Arrival::Kind::Ended, .message = Outcome::of(status).message};
 }
 
-void tsgw_tunnel::stopReceiving() { ::shutdown(receiveFd(), SHUT_RD); }
+void tsgw_tunnel::stopReceiving() {
+  ::shutdown(receiveFd(), SHUT_RD);
+}
 
 void tsgw_tunnel::interrupt() {
   in_.socket().interrupt();

@@ -26,14 +26,10 @@ class DefaultsPinStore : public PinStore {
 
 QString problemText(CertificateProblem problem) {
   switch (problem) {
-    case CertificateProblem::UnknownIssuer:
-      return localized("CERTIFICATE_UNKNOWN_ISSUER");
-    case CertificateProblem::WrongName:
-      return localized("CERTIFICATE_WRONG_NAME");
-    case CertificateProblem::OutOfDate:
-      return localized("CERTIFICATE_OUT_OF_DATE");
-    default:
-      return localized("CERTIFICATE_INVALID");
+    case CertificateProblem::UnknownIssuer: return localized("CERTIFICATE_UNKNOWN_ISSUER");
+    case CertificateProblem::WrongName: return localized("CERTIFICATE_WRONG_NAME");
+    case CertificateProblem::OutOfDate: return localized("CERTIFICATE_OUT_OF_DATE");
+    default: return localized("CERTIFICATE_INVALID");
   }
 }
 

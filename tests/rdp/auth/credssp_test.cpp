@@ -25,7 +25,9 @@ std::string tsRequest(const std::string& fields) {
   return der(0x30, der(0xA0, der(0x02, "\x06")) + fields + der(0xA5, der(0x04, "unknown")));
 }
 
-std::string pubKeyAuth(const std::string& sealed) { return der(0xA3, der(0x04, sealed)); }
+std::string pubKeyAuth(const std::string& sealed) {
+  return der(0xA3, der(0x04, sealed));
+}
 
 std::string readRequest(test::Peer& peer) {
   std::string head = peer.read(2);

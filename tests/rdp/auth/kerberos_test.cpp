@@ -28,7 +28,9 @@ void check(krb5_error_code code) {
   if (code != 0) throw std::runtime_error("Kerberos error " + std::to_string(code));
 }
 
-std::string text(const Bytes& bytes) { return std::string(asText(bytes)); }
+std::string text(const Bytes& bytes) {
+  return std::string(asText(bytes));
+}
 
 // The library knows no user-to-user mechanism, but its tokens differ from the ordinary ones only in
 // the identifier that frames them.
@@ -83,7 +85,8 @@ class UserToUserServer {
 
   std::string apReply(const Bytes& token) {
     const std::string request = derFind(asText(token), {0xA1, 0x30, 0xA2, 0x04});
-    ticket_ = derFind(derFind(request, {0x60}).substr(kUserToUserOid.size() + 2), {0x6E, 0x30, 0xA3});
+    ticket_ =
+        derFind(derFind(request, {0x60}).substr(kUserToUserOid.size() + 2), {0x6E, 0x30, 0xA3});
     const std::optional<std::string> reply = gss->accept(fromClient(request));
     if (!reply) throw std::runtime_error(gss->error());
     return negTokenResp(toClient(*reply));
