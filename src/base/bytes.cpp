@@ -1,11 +1,19 @@
 #include "base/bytes.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/text.h"
 
 namespace zerb {
 
 Bytes toBytes(ByteSpan bytes) {
   return {bytes.begin(), bytes.end()};
+}
+
+void copyBytes(ByteSpan from, MutableByteSpan to) {
+  const size_t count = std::min(from.size(), to.size());
+  if (count > 0) std::memmove(to.data(), from.data(), count);
 }
 
 void append(Bytes& to, ByteSpan bytes) {

@@ -63,7 +63,7 @@ struct PixelBlock {
   // Takes the block's pixels from `in`, row by row.
   [[nodiscard]] bool copyFrom(ByteReader& in) const {
     for (size_t y = 0; y < height; ++y) {
-      std::ranges::copy(in.bytes(width * kPixelSize), asWritableBytes(row(y)).begin());
+      copyBytes(in.bytes(width * kPixelSize), asWritableBytes(row(y)));
     }
     return in.ok();
   }

@@ -7,14 +7,14 @@ namespace zerb::rfb {
 ServerStream::ServerStream(ByteSpan bytes)
     : ServerStream([in = ByteReader(bytes)](MutableByteSpan into) mutable {
         const ByteSpan piece = in.bytes(std::min(into.size(), in.remaining()));
-        std::ranges::copy(piece, into.begin());
+        copyBytes(piece, into);
         return piece.size();
       }) {}
 
 void ServerStream::refill(size_t count) {
   if (!ok() || count > kCapacity) return;
   const ByteSpan left = held_.peek();
-  if (left.data() != buffer_.data()) std::ranges::copy(left, buffer_.begin());
+  copyBytes(left, buffer_);
   size_t size = left.size();
   while (size < count) {
     const size_t received = source_(std::span(buffer_).subspan(size));
@@ -31,7 +31,7 @@ ByteSpan ServerStream::takeSome(size_t limit) {
 
 bool ServerStream::read(MutableByteSpan into) {
   const ByteSpan buffered = held_.bytes(std::min(into.size(), held_.remaining()));
-  std::ranges::copy(buffered, into.begin());
+  copyBytes(buffered, into);
   for (into = into.subspan(buffered.size()); ok() && !into.empty();) {
     const size_t received = source_(into);
     if (received == 0) held_.fail();

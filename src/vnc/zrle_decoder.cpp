@@ -129,7 +129,7 @@ void ZrleDecoder::beginRectangle() {
 
 void ZrleDecoder::inflateMore() {
   const size_t kept = inflated_.remaining();
-  std::ranges::copy(inflated_.peek(), window_.begin());
+  copyBytes(inflated_.peek(), window_);
   const size_t size = kept + inflater_.read(std::span(window_).subspan(kept));
   blockEnded_ = size < window_.size();
   inflated_ = ByteReader(ByteSpan(window_).first(size));
