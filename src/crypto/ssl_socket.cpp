@@ -77,6 +77,14 @@ IoStatus SslSocket::SSL_SEND(ByteSpan bytes, Deadline deadline) {
   return sendFailed_ && interrupted_ ? IoStatus::Stopped : status;
 }
 
+IoResult SslSocket::sendWithoutWaiting(ByteSpan bytes) {
+  if (mode_ == Mode::Plain) return sendSome(fd(), bytes, 0s);
+  const std::lock_guard lock(mutex_);
+  const TlsResult result = isTls() ? tls_->write(bytes) : TlsResult{};
+  if (needsTransport(result.status)) return {IoStatus::TimedOut};
+  return {ioStatusOf(result.status), result.count};
+}
+
 IoResult SslSocket::NLA_SSL_read(MutableByteSpan into, Deadline deadline) {
   for (;;) {
     std::unique_lock lock(mutex_);

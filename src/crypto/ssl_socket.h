@@ -55,6 +55,9 @@ class SslSocket {
   IoStatus recvExact(MutableByteSpan into, Deadline deadline);
   // Sends all of `bytes`, unmixed with those of other threads. After a failure every send fails.
   IoStatus SSL_SEND(ByteSpan bytes, Deadline deadline);
+  // For a sole sender with a poll loop: sends what the socket takes now, even after a stop. After
+  // TimedOut, wait for POLLOUT and offer the same bytes again; more may follow them.
+  IoResult sendWithoutWaiting(ByteSpan bytes);
 
   // As SSL_RECV and SSL_SEND, but they fail when TLS is not on.
   IoResult NLA_SSL_read(MutableByteSpan into, Deadline deadline);
