@@ -13,6 +13,7 @@
 #include "model/passcode.h"
 #include "model/raw_file_downloader.h"
 #include "model/settings_access.h"
+#include "model/vdm_controller.h"
 #include "platform/device.h"
 #include "platform/idle.h"
 #include "platform/profile.h"
@@ -76,6 +77,7 @@ void zBrowserAppDelegate::loadPreferences() {
 
 void zBrowserAppDelegate::doMainInit() {
   connectAgentChannels();
+  vdmController_ = std::make_unique<VDMController>();
   sessionScreen_ = std::make_shared<MainZerbRDPViewController>();
   computerList_ = std::make_shared<ComputerListViewController>();
   tabs_ = std::make_unique<TabModes>(computerList_);
@@ -115,6 +117,10 @@ ui::TabBarController* zBrowserAppDelegate::tabBarControl() {
 
 ui::NavigationController* zBrowserAppDelegate::gTopNav() {
   return tabs_ ? tabs_->navController() : nullptr;
+}
+
+BrokerFrontEnd* zBrowserAppDelegate::brokerFrontEnd() {
+  return vdmController_.get();
 }
 
 void zBrowserAppDelegate::setActiveTabBar(TabBarMode mode) {

@@ -13,6 +13,7 @@ namespace zerb {
 class ComputerListViewController;
 class ExternalScreen;
 class TabModes;
+class VDMController;
 
 class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelegate {
  public:
@@ -31,6 +32,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   ui::TabBarController* tabBarControl() override;
   ui::NavigationController* gTopNav() override;
   MainZerbRDPViewController* userLocalViewController() override { return sessionScreen_.get(); }
+  BrokerFrontEnd* brokerFrontEnd() override;
   void setActiveTabBar(TabBarMode mode) override;
   void resetTabItems() override;
   void dismissSetupUI() override;
@@ -48,6 +50,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   void handleOpenURL(const QString& reference);
 
   // Declared so that each outlives what refers to it.
+  std::unique_ptr<VDMController> vdmController_;
   std::shared_ptr<MainZerbRDPViewController> sessionScreen_;
   std::shared_ptr<ComputerListViewController> computerList_;
   std::unique_ptr<TabModes> tabs_;

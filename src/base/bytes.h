@@ -26,8 +26,8 @@ inline std::string_view asText(ByteSpan bytes) {
 
 Bytes toBytes(ByteSpan bytes);
 void append(Bytes& to, ByteSpan bytes);
-// Copies what fits to the start of `to`; the two may overlap. With GCC 12, std::ranges::copy between
-// spans moves one byte at a time.
+// Copies what fits to the start of `to`; the two may overlap. With GCC 12, std::ranges::copy
+// between spans moves one byte at a time.
 void copyBytes(ByteSpan from, MutableByteSpan to);
 
 // Lower-case digits with no separator.

@@ -98,7 +98,8 @@ HttpError http_conn::http_send_request(const std::string& authorization) {
   }
   const bool posting = method_ == HttpMethod::Post;
   std::string request = stringPrintf(
-      "%s %s HTTP/1.1\r\nHost: %s\r\nUser-Agent: PLMX/1.0\r\nOSVersion: 1.0\r\n%sAccept: */*\r\n\r\n",
+      "%s %s HTTP/1.1\r\nHost: %s\r\nUser-Agent: PLMX/1.0\r\nOSVersion: 1.0\r\n%sAccept: "
+      "*/*\r\n\r\n",
       posting ? "POST" : "GET", url_.path.c_str(), url_.host.c_str(),
       extraFields(authorization).c_str());
   if (posting) request += body_;

@@ -144,7 +144,8 @@ Tunnel::Tunnel(Url server, std::string connectionId, bool acceptAnyCertificate)
     : server_(std::move(server)),
       connectionId_(std::move(connectionId)),
       acceptAnyCertificate_(acceptAnyCertificate),
-      thread_("broker tunnel", [this](const StopSignal& stop) { reportStart(view_tunnel(stop)); }) {}
+      thread_("broker tunnel", [this](const StopSignal& stop) { reportStart(view_tunnel(stop)); }) {
+}
 
 // The result says why the tunnel ended, which matters only if it never became ready.
 SslOutcome Tunnel::view_tunnel(const StopSignal& stop) {

@@ -1,4 +1,5 @@
-// What travels through the tunnel: frames, one to an HTTP chunk, and the property lists of messages.
+// What travels through the tunnel: frames, one to an HTTP chunk, and the property lists of
+// messages.
 #pragma once
 
 #include <cstdint>

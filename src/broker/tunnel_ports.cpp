@@ -23,7 +23,8 @@ UniqueFd new_proxy_server(int64_t requestedPort) {
     return listenLoopback(static_cast<uint16_t>(requestedPort));
   }
   UniqueFd socket;
-  for (int attempt = 0; requestedPort == kAnyPort && !socket && attempt < kPortAttempts; ++attempt) {
+  for (int attempt = 0; requestedPort == kAnyPort && !socket && attempt < kPortAttempts;
+       ++attempt) {
     socket = listenLoopback(kFirstChosenPort + randomU32() % kChosenPorts);
   }
   return socket;
@@ -115,7 +116,8 @@ void TunnelPorts::handleData(uint32_t channelId, ByteSpan data) {
 }
 
 bool TunnelPorts::isBacklogged() const {
-  return std::ranges::any_of(channels_, [](const auto& channel) { return !channel.backlog.empty(); });
+  return std::ranges::any_of(channels_,
+                             [](const auto& channel) { return !channel.backlog.empty(); });
 }
 
 void TunnelPorts::addWaits(std::vector<pollfd>& waits, bool mayRead) const {
@@ -154,9 +156,9 @@ void TunnelPorts::acceptChannel(const tunnel_listener& listener) {
   const int on = 1;
   setsockopt(socket.get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   channels_.push_back({++lastChannelId_, listener.portName, std::move(socket)});
-  protocol_.tunnel_send_msg(
-      "raise-rq",
-      PropertyList().addNumber("chanID=I", lastChannelId_).addText("portName=S", listener.portName));
+  protocol_.tunnel_send_msg("raise-rq", PropertyList()
+                                            .addNumber("chanID=I", lastChannelId_)
+                                            .addText("portName=S", listener.portName));
 }
 
 bool TunnelPorts::tunnel_channel_read(const tunnel_channel& channel) {
@@ -180,7 +182,8 @@ void TunnelPorts::tunnel_close_listener(Listener listener) {
 }
 
 void TunnelPorts::removeListener(Listener listener) {
-  protocol_.tunnel_send_msg("unlisten-rp", PropertyList().addText("portName=S", listener->portName));
+  protocol_.tunnel_send_msg("unlisten-rp",
+                            PropertyList().addText("portName=S", listener->portName));
   listeners_.erase(listener);
 }
 

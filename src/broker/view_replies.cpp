@@ -52,7 +52,8 @@ AuthenticationReply readFirstScreen(const ScreenOffer& offer) {
 
 // Choosing a new PIN is not offered. A PIN that the broker has made up is no message to show.
 AuthenticationReply readPinChange(const ScreenOffer& offer) {
-  const bool explains = offer.value(0).is("MUST_CHOOSE_PIN") || offer.value(0).is("USER_SELECTABLE");
+  const bool explains =
+      offer.value(0).is("MUST_CHOOSE_PIN") || offer.value(0).is("USER_SELECTABLE");
   return failure(explains ? offer.value(1).text : "");
 }
 
@@ -86,11 +87,13 @@ AuthenticationReply readSecurIdReply(const XmlElement& broker) {
   const XmlElement& result = operation["result"];
   if (broker["result"].is("error")) return {};
   if (result.is("ok")) return {Screen::SignedIn};
-  if (result.is("error")) return {.screen = Screen::Refused, .message = operation["user-message"].text};
+  if (result.is("error"))
+    return {.screen = Screen::Refused, .message = operation["user-message"].text};
   if (!result.is("partial")) return {};
 
   const ScreenOffer offer(operation);
-  if (offer.is("windows-password")) return offer.askForPassword(offer.paramIs(0, "username") ? 1 : 0);
+  if (offer.is("windows-password"))
+    return offer.askForPassword(offer.paramIs(0, "username") ? 1 : 0);
   if (offer.is("securid-nexttokencode")) return {Screen::NextToken};
   if (offer.is("securid-passcode")) return {Screen::Passcode};
   if (offer.is("securid-pinchange")) return readPinChange(offer);

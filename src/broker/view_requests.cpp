@@ -20,8 +20,8 @@ std::string document(const std::string& operation) {
 std::string submitAuthentication(const std::string& screen, NamedValues values) {
   std::string params;
   for (const auto& [name, value] : values) {
-    params += element("param", element("name", name) +
-                                   element("values", element("value", xml_escape(value))));
+    params += element(
+        "param", element("name", name) + element("values", element("value", xml_escape(value))));
   }
   const std::string content = element("name", screen) + element("params", params);
   return document(element("do-submit-authentication", element("screen", content)));
@@ -71,7 +71,8 @@ std::string view_xml_get_global_preference() {
   return document("<get-user-global-preferences/>");
 }
 
-std::string view_xml_get_desktop_conn(std::string_view desktopId, const ViewCredentials& credentials,
+std::string view_xml_get_desktop_conn(std::string_view desktopId,
+                                      const ViewCredentials& credentials,
                                       unsigned brokerMajorVersion) {
   const std::string environment = environmentInformation({
       {"IP_Address", "127.0.0.1"},

@@ -23,7 +23,8 @@ std::string view_xml_login_passcode_nexttoken(std::string_view token);
 std::string view_xml_get_tunnel();
 std::string view_xml_get_desktop();
 std::string view_xml_get_global_preference();
-std::string view_xml_get_desktop_conn(std::string_view desktopId, const ViewCredentials& credentials,
+std::string view_xml_get_desktop_conn(std::string_view desktopId,
+                                      const ViewCredentials& credentials,
                                       unsigned brokerMajorVersion);
 std::string view_xml_logout();
 

@@ -35,13 +35,15 @@ QStringList toQt(const std::vector<std::string>& names) {
 
 ConnectionLoginInfo loginInfoOf(const ViewBrokerSession& session, QSize resolution) {
   const broker::ViewDesktopConnection& connection = session.connection();
+  const QString destination = QString::fromStdString(session.tunnelDestination());
   return {.host = QString::fromStdString(connection.address),
           .username = QString::fromStdString(connection.user),
           .password = QString::fromStdString(connection.password),
           .port = connection.port,
           .resolution = resolution,
           .isVMWareLogin = true,
-          .peer = QString::fromStdString(session.tunnelDestination())};
+          .peer = destination,
+          .trustName = destination};
 }
 
 }  // namespace
@@ -151,10 +153,11 @@ void VDMController::viewShutdown() {
   if (!desktopSession_) return;
   const auto logout = logouts_.emplace(logouts_.end());
   logout->session = std::move(desktopSession_);
-  logout->worker = std::make_unique<Thread>("broker logout", [this, logout](const StopSignal& stop) {
-    logout->session->view_logout(stop);
-    logout->line.post([this, logout] { logouts_.erase(logout); });
-  });
+  logout->worker =
+      std::make_unique<Thread>("broker logout", [this, logout](const StopSignal& stop) {
+        logout->session->view_logout(stop);
+        logout->line.post([this, logout] { logouts_.erase(logout); });
+      });
 }
 
 }  // namespace zerb

@@ -66,11 +66,11 @@ TEST(BrokerSession, SignsInThroughEveryScreenAndLogsNoSecret) {
   session.view_logout(kNever);
   setLogSink({});
 
-  ASSERT_THAT(broker.steps(),
-              ElementsAre("get-configuration", "disclaimer", "securid-passcode",
-                          "securid-nexttokencode", "windows-password", "get-tunnel-connection",
-                          "tunnel", "get-desktops", "get-user-global-preferences",
-                          "get-desktop-connection", "do-logout"));
+  ASSERT_THAT(
+      broker.steps(),
+      ElementsAre("get-configuration", "disclaimer", "securid-passcode", "securid-nexttokencode",
+                  "windows-password", "get-tunnel-connection", "tunnel", "get-desktops",
+                  "get-user-global-preferences", "get-desktop-connection", "do-logout"));
   for (const auto& [step, head, body] : broker.requests()) {
     const bool inSession = step != "get-configuration" && step != "tunnel";
     EXPECT_EQ(head.find("Cookie: JSESSIONID=4F2A\r\n") != std::string::npos, inSession) << step;
@@ -84,7 +84,7 @@ TEST(BrokerSession, SignsInThroughEveryScreenAndLogsNoSecret) {
   }
 }
 
-TEST(BrokerSession, NoFailedStepPassesAsSuccessOrLeavesATunnel) {
+TEST(BrokerSession, NoFailedStepPassesAsSuccess) {
   const test::TrustedAuthority trusted;
   const std::string refusal = "<result>error</result><user-message>No.</user-message>";
   const std::string brokerError = "<broker><result>error</result></broker>";
@@ -92,7 +92,8 @@ TEST(BrokerSession, NoFailedStepPassesAsSuccessOrLeavesATunnel) {
     std::string step, reply, message;
   } cases[] = {
       {"get-configuration", reply("configuration", refusal), "No."},
-      {"get-configuration", reply("configuration", "<result>ok</result>" + screen("cert-auth")), ""},
+      {"get-configuration", reply("configuration", "<result>ok</result>" + screen("cert-auth")),
+       ""},
       {"disclaimer", partial("windows-password", {"Locked."}), "Locked."},
       {"securid-passcode", brokerError, ""},
       {"securid-passcode", partial("securid-pinchange", {"MUST_CHOOSE_PIN", "New PIN"}), "New PIN"},
@@ -122,7 +123,8 @@ TEST(BrokerSession, NoFailedStepPassesAsSuccessOrLeavesATunnel) {
 }
 
 TEST(BrokerSession, AWrongPasscodeStartsAgainAndABypassNeedsNoTunnel) {
-  const test::ScriptedBroker broker({.passcode = "1111", .desktopPort = 3390, .bypassTunnel = true});
+  const test::ScriptedBroker broker(
+      {.passcode = "1111", .desktopPort = 3390, .bypassTunnel = true});
   ViewBrokerSession session({.url = "localhost:" + std::to_string(broker.plainPort()),
                              .credentials = {"ann", "secret", "CORP"}});
   ASSERT_EQ(session.view_init(kNever), ViewResult::NeedsPasscode);

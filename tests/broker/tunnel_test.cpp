@@ -72,11 +72,13 @@ class TunnelTest : public testing::Test {
 };
 
 TEST_F(TunnelTest, OpensWithTheFixedMessages) {
-  EXPECT_THAT(head_, AllOf(StartsWith("POST /ice/tunnel?id-1 HTTP/1.1\r\nHost: " + front_.address()),
-                           HasSubstr("\r\nTransfer-Encoding: chunked\r\n")));
+  EXPECT_THAT(head_,
+              AllOf(StartsWith("POST /ice/tunnel?id-1 HTTP/1.1\r\nHost: " + front_.address()),
+                    HasSubstr("\r\nTransfer-Encoding: chunked\r\n")));
   wire_->write(TunnelPeer::kAnswerHead);
-  EXPECT_EQ(server_->next()->wire,
-            "M;1;0;17;messageType=S:aW5pdA==|;30;type=S:Qw==|v1=I:3|v2=I:1|v3=I:4|cid=S:MTIzNA==|;");
+  EXPECT_EQ(
+      server_->next()->wire,
+      "M;1;0;17;messageType=S:aW5pdA==|;30;type=S:Qw==|v1=I:3|v2=I:1|v3=I:4|cid=S:MTIzNA==|;");
   server_->send("please-init", {{"cid=S", "9999"}});
   server_->send("please-init", {{"cid=S", "1234"}});
   const TunnelPeer::Frame start = server_->nextMessage();

@@ -82,7 +82,8 @@ std::string screen(const std::string& name) {
   if (name == "windows-password") {
     param = tag("name", "domain") + tag("values", tag("value", "CORP") + tag("value", "LAB;2"));
   }
-  return tag("authentication", tag("screen", tag("name", name) + tag("params", tag("param", param))));
+  return tag("authentication",
+             tag("screen", tag("name", name) + tag("params", tag("param", param))));
 }
 
 std::string desktop(const std::string& id, const std::string& name, const std::string& matches) {
@@ -221,11 +222,13 @@ void ScriptedBroker::serve(Peer& client) {
 
 std::string ScriptedBroker::answer(const Request& request) const {
   const std::string& step = request.step;
-  const std::string firstScreen = options_.passcode.empty() ? "windows-password" : "securid-passcode";
+  const std::string firstScreen =
+      options_.passcode.empty() ? "windows-password" : "securid-passcode";
   if (step == "get-configuration") {
     return outcome("configuration", "ok", screen(options_.disclaimer ? "disclaimer" : firstScreen));
   }
-  if (between(request.head, "Cookie: ", "\r") != kCookie) return tag("broker", tag("result", "error"));
+  if (between(request.head, "Cookie: ", "\r") != kCookie)
+    return tag("broker", tag("result", "error"));
   if (step == "disclaimer") return outcome("submit-authentication", "partial", screen(firstScreen));
   if (step == "get-user-global-preferences") return outcome("user-global-preferences", "ok");
   if (step == "do-logout") return outcome("logout", "ok");
@@ -237,13 +240,15 @@ std::string ScriptedBroker::answer(const Request& request) const {
   }
   if (step == "get-desktops") {
     return outcome("desktops", "ok",
-                   desktop("cn=1", "Design", "FALSE") + desktop("cn=o&amp;m", "Office &amp; Mail", "") +
+                   desktop("cn=1", "Design", "FALSE") +
+                       desktop("cn=o&amp;m", "Office &amp; Mail", "") +
                        desktop("cn=3", "Build", "TRUE"));
   }
   if (step != "get-desktop-connection") return authenticate(request);
   if (between(request.body, "<desktop-id>", "<") != "cn=o&amp;m") {
-    return outcome("desktop-connection", "error",
-                   tag("user-message", "This desktop is being maintained. Please try again later."));
+    return outcome(
+        "desktop-connection", "error",
+        tag("user-message", "This desktop is being maintained. Please try again later."));
   }
   const int port = options_.bypassTunnel ? options_.desktopPort : listenerPort_.load();
   return outcome("desktop-connection", "ok",
