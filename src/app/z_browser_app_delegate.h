@@ -6,6 +6,7 @@
 
 #include "platform/life_cycle.h"
 #include "screens/common/app_delegate.h"
+#include "screens/common/certificate_prompter.h"
 #include "ui/window.h"
 
 namespace zerb {
@@ -50,6 +51,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   void handleOpenURL(const QString& reference);
 
   // Declared so that each outlives what refers to it.
+  CertificatePrompter certificatePrompter_;
   std::unique_ptr<VDMController> vdmController_;
   std::shared_ptr<MainZerbRDPViewController> sessionScreen_;
   std::shared_ptr<ComputerListViewController> computerList_;

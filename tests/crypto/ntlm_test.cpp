@@ -64,6 +64,7 @@ TEST(Ntlm, MatchesThePublishedExample) {
 
 TEST(Ntlm, TheCaseOfAUserNameDoesNotMatterInAnyScript) {
   EXPECT_EQ(NTOWFv2("p", "jürgen-иван", "d"), NTOWFv2("p", "JÜRGEN-ИВАН", "d"));
+  EXPECT_EQ(toHex(NTOWFv2("p", "jürgen", "")), "b12ba0345d5f520bf3d7f0affcd24551");
   EXPECT_NE(NTOWFv2("p", "user", "d"), NTOWFv2("p", "user", "D"));
 }
 
