@@ -1,12 +1,10 @@
-// The keychain's file: a mark, a nonce, an encrypted property list of groups of items, and the tag.
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+// The keychain's file: a mark, then a property list of all the items, sealed with AES-GCM.
 
 #include <QFileInfo>
 #include <QUrl>
 #include <optional>
 
+#include "crypto/primitives.h"
 #include "platform/property_list.h"
 #include "platform/secret_store.h"
 
@@ -15,58 +13,22 @@ namespace {
 
 constexpr QByteArrayView kMark = "TSKC1";
 constexpr int kKeySize = 32;
-constexpr int kNonceSize = 12;
-constexpr int kTagSize = 16;
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-unsigned char* raw(QByteArray& data) {
-  return reinterpret_cast<unsigned char*>(data.data());
+ByteSpan bytesOf(QByteArrayView data) {
+  return asBytes({data.data(), static_cast<std::size_t>(data.size())});
 }
 
-std::optional<QByteArray> randomData(int size) {
-  QByteArray data(size, 0);
-  if (RAND_bytes(raw(data), size) != 1) return std::nullopt;
-  return data;
+QByteArray dataOf(ByteSpan bytes) { return QByteArrayView(bytes).toByteArray(); }
+
+QByteArray seal(const QByteArray& key, const QByteArray& data) {
+  return kMark.toByteArray() + dataOf(aesGcmSeal(bytesOf(key).first<kKeySize>(), bytesOf(data)));
 }
 
-enum class Direction { Decrypt = 0, Encrypt = 1 };
-
-// AES-256-GCM in place. Encrypting writes the tag; decrypting checks it.
-bool applyCipher(Direction direction, QByteArray key, QByteArray nonce, QByteArray& data,
-                 QByteArray& tag) {
-  const bool encrypt = direction == Direction::Encrypt;
-  const CipherContext owner(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  EVP_CIPHER_CTX* context = owner.get();
-  int length = 0;
-  if (context == nullptr ||
-      EVP_CipherInit_ex(context, EVP_aes_256_gcm(), nullptr, raw(key), raw(nonce), encrypt) != 1 ||
-      EVP_CipherUpdate(context, raw(data), &length, raw(data), static_cast<int>(data.size())) !=
-          1) {
-    return false;
-  }
-  if (!encrypt && EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, kTagSize, raw(tag)) != 1) {
-    return false;
-  }
-  if (EVP_CipherFinal_ex(context, raw(data), &length) != 1) return false;
-  return !encrypt || EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, kTagSize, raw(tag)) == 1;
-}
-
-std::optional<QByteArray> seal(const QByteArray& key, QByteArray data) {
-  const std::optional<QByteArray> nonce = randomData(kNonceSize);
-  QByteArray tag(kTagSize, 0);
-  if (!nonce || !applyCipher(Direction::Encrypt, key, *nonce, data, tag)) return std::nullopt;
-  return kMark.toByteArray() + *nonce + data + tag;
-}
-
-std::optional<QByteArray> unseal(const QByteArray& key, const QByteArray& file) {
-  const qsizetype headSize = kMark.size() + kNonceSize;
-  if (!file.startsWith(kMark) || file.size() <= headSize + kTagSize) return std::nullopt;
-  QByteArray data = file.mid(headSize).chopped(kTagSize);
-  QByteArray tag = file.right(kTagSize);
-  const QByteArray nonce = file.mid(kMark.size(), kNonceSize);
-  if (!applyCipher(Direction::Decrypt, key, nonce, data, tag)) return std::nullopt;
-  return data;
+std::optional<QByteArray> unseal(const QByteArray& key, QByteArrayView file) {
+  if (key.size() != kKeySize || !file.startsWith(kMark)) return std::nullopt;
+  const auto data = aesGcmOpen(bytesOf(key).first<kKeySize>(), bytesOf(file.sliced(kMark.size())));
+  if (!data) return std::nullopt;
+  return dataOf(*data);
 }
 
 QString itemsPath(const QString& folder) {
@@ -119,9 +81,7 @@ class EncryptedFileStore : public SecretStore {
   std::optional<QVariantMap> load() const {
     const ReadResult file = readWholeFile(itemsPath_);
     if (file.status == ReadStatus::Absent) return QVariantMap();
-    const QByteArray key = readWholeFile(keyPath_).data;
-    if (key.size() != kKeySize) return std::nullopt;
-    const std::optional<QByteArray> plain = unseal(key, file.data);
+    const std::optional<QByteArray> plain = unseal(readWholeFile(keyPath_).data, file.data);
     const std::optional<QVariant> items = plain ? fromPropertyList(*plain) : std::nullopt;
     if (!items) return std::nullopt;
     return items->toMap();
@@ -130,16 +90,18 @@ class EncryptedFileStore : public SecretStore {
   bool save(const QVariantMap& items) const {
     const std::optional<QByteArray> key = loadOrMakeKey();
     const std::optional<QByteArray> plain = toPropertyList(items);
-    const std::optional<QByteArray> file = key && plain ? seal(*key, *plain) : std::nullopt;
-    return file && file->size() <= kMaxSmallFileSize && writeFileAtomically(itemsPath_, *file);
+    if (!key || !plain) return false;
+    const QByteArray file = seal(*key, *plain);
+    return file.size() <= kMaxSmallFileSize && writeFileAtomically(itemsPath_, file);
   }
 
   std::optional<QByteArray> loadOrMakeKey() const {
     const ReadResult stored = readWholeFile(keyPath_);
     if (stored.data.size() == kKeySize) return stored.data;
     if (stored.status != ReadStatus::Absent) return std::nullopt;
-    const std::optional<QByteArray> key = randomData(kKeySize);
-    return key && writeFileAtomically(keyPath_, *key) ? key : std::nullopt;
+    const QByteArray key = dataOf(randomBytes(kKeySize));
+    if (!writeFileAtomically(keyPath_, key)) return std::nullopt;
+    return key;
   }
 
   QString itemsPath_;

@@ -58,16 +58,17 @@ class SoundOutput::Player {
     QIODevice* stream = sink_->start();
     if (stream == nullptr) return closeDevice();
 
-    auto* feeder = new QTimer(sink_.get());
-    QObject::connect(feeder, &QTimer::timeout, feeder, [this, stream] { feed(*stream); });
-    feeder->setTimerType(Qt::PreciseTimer);
-    feeder->start(std::max(1, 1000 * format_.framesPerBuffer / format_.sampleRate / 4));
+    feeder_ = std::make_unique<QTimer>();
+    QObject::connect(feeder_.get(), &QTimer::timeout, [this, stream] { feed(*stream); });
+    feeder_->setTimerType(Qt::PreciseTimer);
+    feeder_->start(std::max(1, 1000 * format_.framesPerBuffer / format_.sampleRate / 4));
   }
 
+  // A sink's destructor runs the event loop, so the sink goes last, when nothing refers to it.
   void closeDevice() {
-    if (sink_) sink_->reset();
-    sink_.reset();
+    feeder_.reset();
     unwritten_ = {};
+    if (const std::unique_ptr<QAudioSink> sink = std::move(sink_)) sink->reset();
   }
 
   void feed(QIODevice& stream) {
@@ -95,6 +96,7 @@ class SoundOutput::Player {
   QThread thread_;
   QObject context_;
   std::unique_ptr<QAudioSink> sink_;
+  std::unique_ptr<QTimer> feeder_;
   std::vector<std::int16_t> samples_;
   std::span<const std::byte> unwritten_;
 };

@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 
+#include "crypto/trust.h"
+#include "platform/main_thread.h"
 #include "platform/strings.h"
 #include "platform/timer.h"
 
@@ -12,6 +14,7 @@ namespace zerb::platform {
 namespace {
 
 constexpr int kMaxRedirects = 10;
+constexpr int kHttpsPort = 443;
 
 bool isWebUrl(const QUrl& url) {
   return url.isValid() && !url.host().isEmpty() &&
@@ -57,12 +60,6 @@ QNetworkRequest toNetworkRequest(const UrlRequest& request) {
   if (!request.contentType.isEmpty()) {
     result.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
   }
-  // OpenSSL reads this variable by itself; Qt does not.
-  if (const QString bundle = qEnvironmentVariable("SSL_CERT_FILE"); !bundle.isEmpty()) {
-    QSslConfiguration tls = result.sslConfiguration();
-    tls.addCaCertificates(bundle);
-    result.setSslConfiguration(tls);
-  }
   return result;
 }
 
@@ -76,15 +73,19 @@ class UrlLoader::Load : public QObject {
  public:
   Load(UrlRequest request, Completion completion)
       : request_(std::move(request)), completion_(std::move(completion)) {
-    if (!isWebUrl(request_.url)) {
-      timer_.start(0ms, [this] { finish(UrlError::BadUrl); });
-      return;
+    if (isWebUrl(request_.url)) {
+      send();
+    } else {
+      finish(UrlError::BadUrl);
     }
-    timer_.start(request_.timeout, [this] { finish(UrlError::TimedOut); });
-    send();
   }
 
-  ~Load() override { abandon(); }
+  ~Load() override {
+    if (question_) question_->withdraw();
+    if (reply_ == nullptr) return;
+    reply_->disconnect(this);
+    reply_->abort();
+  }
 
  private:
   void send() {
@@ -93,14 +94,36 @@ class UrlLoader::Load : public QObject {
     reply_ = request_.method == "GET"
                  ? manager_->get(request)
                  : manager_->sendCustomRequest(request, request_.method, request_.body);
+    connect(reply_, &QNetworkReply::sslErrors, this, &Load::judgeCertificate);
     connect(reply_, &QNetworkReply::readyRead, this, &Load::takeData);
     connect(reply_, &QNetworkReply::finished, this, [this] { finish(classify(reply_->error())); });
+    timer_.start(request_.timeout, [this] { finish(UrlError::TimedOut); });
   }
 
-  void abandon() {
-    if (reply_ == nullptr) return;
+  // Qt cannot hold a handshake while the user thinks, so a question lets it fail, and a yes, which
+  // pins the certificate, starts the request again.
+  void judgeCertificate() {
+    std::vector<Bytes> chain;
+    for (const QSslCertificate& certificate : reply_->sslConfiguration().peerCertificateChain()) {
+      const QByteArray der = certificate.toDer();
+      chain.emplace_back(der.begin(), der.end());
+    }
+    const QUrl url = reply_->url();
+    const TlsPeer peer{url.host(QUrl::EncodeUnicode).toStdString(),
+                       static_cast<uint16_t>(url.port(kHttpsPort))};
+    const auto takeAnswerSoon = [this] { postToMainThread(this, [this] { takeAnswer(); }); };
+    question_ = trust::evaluate(peer, chain, takeAnswerSoon);
+    if (!question_) return reply_->ignoreSslErrors();
     reply_->disconnect(this);
-    std::exchange(reply_, nullptr)->abort();
+    timer_.stop();
+    takeAnswerSoon();  // It may have been refused without asking.
+  }
+
+  void takeAnswer() {
+    if (!question_ || question_->state() == TrustQuestion::State::Open) return;
+    const bool accepted = question_->state() == TrustQuestion::State::Accepted;
+    question_.reset();
+    accepted ? send() : finish(UrlError::Certificate);
   }
 
   void takeData() {
@@ -127,6 +150,7 @@ class UrlLoader::Load : public QObject {
   Completion completion_;
   std::unique_ptr<QNetworkAccessManager, DeleteLater> manager_;
   QNetworkReply* reply_ = nullptr;  // Owned by the manager.
+  std::shared_ptr<TrustQuestion> question_;
   QByteArray body_;
   Timer timer_;
 };

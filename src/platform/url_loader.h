@@ -1,5 +1,6 @@
 // Loads http and https URLs without blocking. Redirects are followed, but never from https to
-// http or to another scheme; no cookie or cache is kept. Main thread only.
+// http or to another scheme; no cookie or cache is kept. A certificate that cannot be verified is
+// put to the user (crypto/trust.h). Main thread only.
 #pragma once
 
 #include <QByteArray>

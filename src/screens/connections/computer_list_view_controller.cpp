@@ -7,17 +7,20 @@
 #include "screens/common/alerts.h"
 #include "screens/common/app_delegate.h"
 #include "screens/connections/computer_appearance.h"
-#include "screens/connections/page_layout.h"
+#include "screens/common/page_layout.h"
 #include "screens/connections/session_hand_over.h"
 #include "screens/connections/session_launcher.h"
 #include "screens/connections/statistics_consent.h"
 #include "screens/settings/app_rater.h"
+#include "screens/settings/google_sign_in_view_controller.h"
 #include "ui/navigation_controller.h"
 
 namespace zerb {
 
 using namespace ConnectionManagerHelper;
 using PopupPage = ConnectionInfoPopupViewController::Page;
+
+constexpr int kSignedInStatus = 1;
 
 ComputerListViewController::ComputerListViewController()
     : launcher_(new SessionLauncher(this)),
@@ -41,6 +44,7 @@ ComputerListViewController::ComputerListViewController()
   });
 
   using platform::observeNotification;
+  signOnStatus_ = observeNotification(notification::kQuennetSignOnStatus, [this](const QVariant& status) { handleStatusInfo(status.toInt()); });
   connectionsUpdated_ = observeNotification(
       notification::kConnectionsUpdated, [this](const QVariant&) { handleConnectionsUpdated(); });
   storageProblem_ = observeNotification(
@@ -183,6 +187,11 @@ void ComputerListViewController::dismissSetupUI() {
 void ComputerListViewController::buttonPressedSignInViewController(const QString& account,
                                                                    const QString& password) {
   discoveredComputers().startOrvaneProxyThread(account, password);
+}
+
+void ComputerListViewController::handleStatusInfo(int status) {
+  auto* signIn = dynamic_cast<GoogleSignInViewController*>(modalViewController());
+  if (signIn != nullptr && status != kSignedInStatus) signIn->badLogin(status);
 }
 
 void ComputerListViewController::showStorageProblem(const QString& message) {

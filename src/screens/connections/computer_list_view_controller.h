@@ -59,6 +59,7 @@ class ComputerListViewController : public ui::ViewController {
   void dismissedConnectionPopup(ConnectionInfoPopupViewController::Page page, int tag);
   void dismissConnectionPopover();
   void presentIntroduction();
+  void handleStatusInfo(int status);
   void showStorageProblem(const QString& message);
 
   ComputerList computers_;
@@ -72,6 +73,7 @@ class ComputerListViewController : public ui::ViewController {
   QPointer<ui::Alert> storageAlert_;
   bool didLaunchFromWeb_ = false;
   bool showSetupUIOnce_ = true;
+  platform::Observation signOnStatus_;
   platform::Observation connectionsUpdated_;
   platform::Observation passlockDismissed_;
   platform::Observation storageProblem_;

@@ -2,7 +2,7 @@
 
 #include "model/discovered_computers.h"
 #include "platform/strings.h"
-#include "screens/connections/page_layout.h"
+#include "screens/common/page_layout.h"
 #include "ui/navigation_controller.h"
 
 namespace zerb {
@@ -19,7 +19,7 @@ QWidget* makeAutomaticInfo() {
   page->addHeading(localized("CONNECTION_POPUP_AUTO_INFO_TEXT_MIDDLE"), TextStyle::Body);
   page->addHeading(localized("CONNECTION_POPUP_AUTO_INFO_TEXT_WEBLINK_ONE"), TextStyle::Headline);
   page->addHeading(localized("CONNECTION_POPUP_AUTO_INFO_TEXT_WEBLINK_TWO"), TextStyle::Headline);
-  page->addNote(localized("CONNECTION_POPUP_AUTO_INFO_TEXT_BOTTOM"));
+  page->addCaption(localized("CONNECTION_POPUP_AUTO_INFO_TEXT_BOTTOM"));
   page->column().addStretch();
   return page;
 }

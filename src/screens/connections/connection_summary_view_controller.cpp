@@ -3,7 +3,7 @@
 #include "platform/strings.h"
 #include "screens/common/builders.h"
 #include "screens/connections/computer_appearance.h"
-#include "screens/connections/page_layout.h"
+#include "screens/common/page_layout.h"
 
 namespace zerb {
 namespace {
@@ -54,7 +54,7 @@ QWidget* ConnectionSummaryViewController::makeNoConnectionView() {
   page->addPicture(ui::Image::named("no_computers"));
   page->column().addSpacing(kSpacing);
   page->addHeading(localized("SUMMARY_EMPTY_TITLE"), TextStyle::LargeTitle);
-  page->addNote(localized("SUMMARY_EMPTY_TEXT"));
+  page->addCaption(localized("SUMMARY_EMPTY_TEXT"));
   ui::Button* add = addMainButton(*page, localized("SUMMARY_ADD_COMPUTER"));
   connect(add, &ui::Button::clicked, this, [this, add] { emit addConnectionPressed(add); });
   page->column().addStretch(3);
@@ -68,7 +68,7 @@ QWidget* ConnectionSummaryViewController::makeSummaryView() {
   page->column().addSpacing(kSpacing);
   name_ = page->addHeading({}, TextStyle::LargeTitle);
   name_->setMinimumWidth(1);  // A long name without spaces must not widen the page.
-  status_ = page->addNote({});
+  status_ = page->addCaption({});
 
   connectButton_ = addMainButton(*page, localized("FILE_BROWSER_OPTION_OPEN_CONNECTION"));
   connect(connectButton_, &ui::Button::clicked, this,

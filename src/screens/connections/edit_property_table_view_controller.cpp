@@ -5,7 +5,7 @@
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
 #include "screens/common/builders.h"
-#include "screens/connections/page_layout.h"
+#include "screens/common/page_layout.h"
 #include "ui/picker.h"
 
 namespace zerb {
@@ -34,7 +34,7 @@ EditPropertyTableViewController::EditPropertyTableViewController(ConnectionPrope
 void EditPropertyTableViewController::viewDidLoad() {
   auto* page = new ColumnPage;
   page->column().addWidget(makeField());
-  page->addNote(item_.itemHelpLabel);
+  page->addCaption(item_.itemHelpLabel);
   page->column().addStretch();
   if (!isPicker()) return fillView(view(), page);
 

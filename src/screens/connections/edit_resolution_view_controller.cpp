@@ -3,7 +3,7 @@
 #include "platform/strings.h"
 #include "platform/text_values.h"
 #include "screens/common/alerts.h"
-#include "screens/connections/page_layout.h"
+#include "screens/common/page_layout.h"
 
 namespace zerb {
 namespace {
@@ -25,7 +25,7 @@ EditResolutionViewController::EditResolutionViewController(QSize resolution)
 
 void EditResolutionViewController::viewDidLoad() {
   auto* page = new ColumnPage(kColumnWidth);
-  page->addNote(localized("RESOLUTION_EDIT_INFO_TEXT"));
+  page->addCaption(localized("RESOLUTION_EDIT_INFO_TEXT"));
   page->column().addSpacing(kSpacing);
   info_ = page->addHeading({}, TextStyle::Headline);
 

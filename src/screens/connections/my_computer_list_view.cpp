@@ -10,7 +10,7 @@
 #include "screens/common/builders.h"
 #include "screens/connections/computer_appearance.h"
 #include "screens/connections/new_connection_properties_table_view.h"
-#include "screens/connections/page_layout.h"
+#include "screens/common/page_layout.h"
 #include "screens/connections/session_hand_over.h"
 #include "screens/connections/session_launcher.h"
 #include "ui/navigation_controller.h"
@@ -54,15 +54,15 @@ QWidget* MyComputerListView::makeEmptyDescription() {
   auto* page = new ColumnPage;
   page->column().addStretch();
   if (isDeviceIPad()) {
-    page->addNote(localized("EMPTY_TABLE_DESCRIPTION_LABEL_IPAD"));
+    page->addCaption(localized("EMPTY_TABLE_DESCRIPTION_LABEL_IPAD"));
   } else {
     page->addHeading(localized("EMPTY_DESCRIPTION_SECTION_ONE_LABEL"), TextStyle::Headline);
-    page->addNote(localized("EMPTY_DESCRIPTION_SECTION_ONE_INFO_LABEL"));
+    page->addCaption(localized("EMPTY_DESCRIPTION_SECTION_ONE_INFO_LABEL"));
     auto* setUp = createButtonWithTitle(localized("SETUP"), this, [this] { emit signInPressed(); });
     page->column().addWidget(setUp, 0, Qt::AlignHCenter);
     page->column().addSpacing(ui::theme::kMargin);
     page->addHeading(localized("EMPTY_DESCRIPTION_SECTION_TWO_LABEL"), TextStyle::Headline);
-    page->addNote(localized("EMPTY_DESCRIPTION_SECTION_TWO_INFO_LABEL"));
+    page->addCaption(localized("EMPTY_DESCRIPTION_SECTION_TWO_INFO_LABEL"));
   }
   page->column().addStretch();
   return page;

@@ -1,6 +1,6 @@
 #include "screens/connections/text_field_cell.h"
 
-#include "screens/connections/page_layout.h"
+#include "screens/common/page_layout.h"
 
 namespace zerb {
 namespace {

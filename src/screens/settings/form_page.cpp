@@ -1,31 +1,18 @@
 #include "screens/settings/form_page.h"
 
-#include <QBoxLayout>
-
 namespace zerb {
 
 constexpr int kColumnWidth = 520;
 
-FormPage::FormPage() {
+FormPage::FormPage() : ColumnPage(kColumnWidth) {
   using ui::theme::kMargin;
-  auto* content = new QWidget;
-  content->setMaximumWidth(kColumnWidth);
-  column_ = new QVBoxLayout(content);
-  column_->setContentsMargins(kMargin, kMargin * 3 / 2, kMargin, kMargin);
-  column_->setSpacing(kMargin);
-  column_->addStretch();
-
-  auto* page = new ui::Panel(ui::theme::kBackground, 0);
-  auto* centring = new QHBoxLayout(page);
-  centring->setContentsMargins({});
-  centring->addStretch();
-  centring->addWidget(content, 1);
-  centring->addStretch();
-  setWidget(page);
+  column().setContentsMargins(kMargin, kMargin * 3 / 2, kMargin, kMargin);
+  column().setSpacing(kMargin);
+  column().addStretch();
 }
 
 void FormPage::add(QWidget* widget) {
-  column_->insertWidget(column_->count() - 1, widget);
+  column().insertWidget(column().count() - 1, widget);
 }
 
 void FormPage::addText(const QString& text, ui::theme::TextStyle style) {

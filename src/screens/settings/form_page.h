@@ -1,14 +1,11 @@
-// A page of text and controls in one centred column, which scrolls where it does not fit.
+// A page of left-aligned text and controls, from the top down.
 #pragma once
 
-#include "ui/controls.h"
-#include "ui/scroll_view.h"
-
-class QVBoxLayout;
+#include "screens/common/page_layout.h"
 
 namespace zerb {
 
-class FormPage : public ui::ScrollView {
+class FormPage : public ColumnPage {
  public:
   FormPage();
 
@@ -17,9 +14,6 @@ class FormPage : public ui::ScrollView {
   void addText(const QString& text, ui::theme::TextStyle style = ui::theme::TextStyle::Body);
   // Small, muted text.
   void addNote(const QString& text);
-
- private:
-  QVBoxLayout* column_;
 };
 
 }  // namespace zerb

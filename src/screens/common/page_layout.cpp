@@ -1,4 +1,4 @@
-#include "screens/connections/page_layout.h"
+#include "screens/common/page_layout.h"
 
 #include "screens/common/builders.h"
 
@@ -12,7 +12,7 @@ ColumnPage::ColumnPage(int maxWidth) {
   column_->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   column_->setSpacing(kSpacing);
 
-  auto* page = new QWidget;
+  auto* page = new ui::Panel(kBackground, 0);
   auto* centring = new QHBoxLayout(page);
   centring->setContentsMargins({});
   centring->addWidget(content);
@@ -26,7 +26,7 @@ ui::Label* ColumnPage::addHeading(const QString& text, ui::theme::TextStyle styl
   return label;
 }
 
-ui::Label* ColumnPage::addNote(const QString& text) {
+ui::Label* ColumnPage::addCaption(const QString& text) {
   ui::Label* label = ConnectionManagerHelper::createTableViewSectionFooterLabel(text);
   column_->addWidget(label);
   return label;

@@ -1,4 +1,4 @@
-// The plain pages of the connection screens: a centred column of labels and controls.
+// Plain pages: a centred column of labels and controls.
 #pragma once
 
 #include <QVBoxLayout>
@@ -17,7 +17,7 @@ class ColumnPage : public ui::ScrollView {
 
   // Each adds something centred to the column.
   ui::Label* addHeading(const QString& text, ui::theme::TextStyle style);
-  ui::Label* addNote(const QString& text);
+  ui::Label* addCaption(const QString& text);
   ui::ImageView* addPicture(const ui::Image& image);
 
  private:

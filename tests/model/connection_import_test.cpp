@@ -1,0 +1,137 @@
+#include "model/connection_import.h"
+
+#include <gmock/gmock.h>
+
+#include <QStringEncoder>
+
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "support/nginx.h"
+#include "support/qt/screen_test.h"
+#include "support/qt/test_profile.h"
+
+namespace zerb {
+namespace {
+
+const QString kFile =
+    "screen mode id:i:2\r\n"
+    "DesktopWidth:i: 1280px\r\n"
+    "desktopheight:i:720\r\n"
+    "\r\n"
+    "full address:s:a-longer-first-name\r\n"
+    "FULL ADDRESS:S:office.example\r\n"
+    "server port:i:3390\r\n"
+    "username:i:ignored\r\n"
+    "domain:s: Büro \r\n"
+    "alternate shell:s:C:\\Tools\\app.exe /x\r\n"
+    "disable themes:i:1\r\n"
+    "tessaravund password:s:p:w";
+
+QByteArray encoded(QStringConverter::Encoding encoding, bool withMark = false) {
+  using Flag = QStringConverter::Flag;
+  return QStringEncoder(encoding, withMark ? Flag::WriteBom : Flag::Default)(kFile);
+}
+
+class ConnectionImportTest : public testing::Test {
+ protected:
+  std::optional<ConnectionLoginInfo> open(const QString& reference) {
+    std::optional<std::optional<ConnectionLoginInfo>> result;
+    ConnectionManagerHelper::getUrlParams(reference, loader_, [&](const auto& info) { result = info; });
+    EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    return result.value_or(std::nullopt);
+  }
+
+  std::optional<ConnectionLoginInfo> openContent(const QByteArray& content) {
+    const QString path = platform::documentsFolder() + "/file.rdp";
+    platform::writeFileAtomically(path, content);
+    return open(path);
+  }
+
+  static void expectTheOffice(const std::optional<ConnectionLoginInfo>& info) {
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->host, "office.example");
+    EXPECT_EQ(info->port, 3390);
+    EXPECT_EQ(info->resolution, QSize(1280, 720));
+    EXPECT_EQ(info->shell, "C:\\Tools\\app.exe /x");
+    EXPECT_EQ(info->domain, " Büro ");
+    EXPECT_EQ(info->username, "");
+    EXPECT_EQ(info->password, "p:w");
+    EXPECT_EQ(info->disableThemes, 1);
+    EXPECT_EQ(info->disableWallpaper, 0);
+  }
+
+  test::TestProfile profile_;
+  platform::UrlLoader loader_;
+};
+
+TEST_F(ConnectionImportTest, ReadsEveryEncodingFromDiskAndFromAServer) {
+  using Codec = QStringConverter;
+  const test::Nginx server;
+  const QString url = QString::fromStdString(server.url("/file.rdp"));
+  for (const QByteArray& content :
+       {encoded(Codec::Utf16LE, true), encoded(Codec::Utf16LE, true) + QByteArray(2, 0),
+        encoded(Codec::Utf16BE, true), encoded(Codec::Utf16LE), encoded(Codec::Utf16BE),
+        encoded(Codec::Utf8), encoded(Codec::Utf8, true), encoded(Codec::Latin1)}) {
+    SCOPED_TRACE(content.left(6).toHex().toStdString());
+    expectTheOffice(openContent(content));
+    server.serve("file.rdp", content.toStdString());
+    expectTheOffice(open(url));
+  }
+}
+
+TEST_F(ConnectionImportTest, RefusesBadPortsAndReplacesAbsurdSizes) {
+  const QByteArray host = "full address:s:h\n";
+  EXPECT_EQ(openContent(host)->port, 3389);
+  EXPECT_EQ(openContent(host + "server port:i:65535")->port, 65535);
+  for (const char* port : {"65536", "-1", "4294970685"}) {
+    EXPECT_FALSE(openContent(host + "server port:i:" + port)) << port;
+  }
+  for (const char* height : {"0", "-768", "7", "100000"}) {
+    EXPECT_EQ(openContent(host + "desktopwidth:i:1024\ndesktopheight:i:" + height)->resolution,
+              QSize(640, 960));
+  }
+  platform::setDeviceKind(platform::DeviceKind::Tablet);
+  EXPECT_EQ(openContent(host)->resolution, QSize(768, 1024));
+  EXPECT_FALSE(openContent("username:s:no host"));
+  EXPECT_FALSE(openContent(host + QByteArray("\0\1\2", 3)));
+}
+
+TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
+  const QString documents = platform::documentsFolder();
+  const QString outside = platform::dataFolder() + "/outside.rdp";
+  for (const QString& path : {outside, documents + "/Inbox/a b.rdp", documents + "/5%20.rdp"}) {
+    platform::writeFileAtomically(path, kFile.toUtf8());
+  }
+  QFile::link(outside, documents + "/link.rdp");
+
+  EXPECT_TRUE(open("file:///anywhere/Documents/Inbox/a%20b.rdp"));
+  EXPECT_TRUE(open(documents + "/5%20.rdp"));
+  for (const QString& reference :
+       QStringList{outside, "file://" + outside, documents + "/../outside.rdp",
+                   "/x/Documents/%2e%2e/outside.rdp", "/x/Documents/Inbox%2F..%2F..%2Foutside.rdp",
+                   documents + "/link.rdp", "tessaravund:file://" + outside}) {
+    EXPECT_FALSE(open(reference)) << qPrintable(reference);
+  }
+}
+
+TEST_F(ConnectionImportTest, FetchesByTheSchemeThatTheReferenceNames) {
+  const test::TrustedAuthority trusted;
+  const test::Nginx plain({.directives = "error_page 404 /file.rdp;"});
+  const test::Nginx secure({.tls = true});
+  plain.serve("file.rdp", kFile.toStdString());
+  plain.serve("empty.rdp", "");
+  secure.serve("file.rdp", kFile.toStdString());
+  const QString plainHost = QString::fromStdString(plain.address());
+  const QString secureUrl = QString::fromStdString(secure.url("/file.rdp"));
+
+  expectTheOffice(open("tessaravund://" + plainHost + "/file.rdp"));
+  expectTheOffice(open("tessaravund:" + secureUrl));
+  expectTheOffice(open(secureUrl));
+  EXPECT_EQ(open("http://" + plainHost + "/empty.rdp")->host, "");
+  EXPECT_FALSE(open("http://" + plainHost + "/missing.rdp"));  // Its error page would parse.
+  EXPECT_FALSE(open("tessaravund:ftp://" + plainHost + "/file.rdp"));
+  EXPECT_FALSE(open("tessaravund:data:,full address:s:x.rdp"));
+}
+
+}  // namespace
+}  // namespace zerb
