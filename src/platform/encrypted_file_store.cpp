@@ -18,7 +18,9 @@ ByteSpan bytesOf(QByteArrayView data) {
   return asBytes({data.data(), static_cast<std::size_t>(data.size())});
 }
 
-QByteArray dataOf(ByteSpan bytes) { return QByteArrayView(bytes).toByteArray(); }
+QByteArray dataOf(ByteSpan bytes) {
+  return QByteArrayView(bytes).toByteArray();
+}
 
 QByteArray seal(const QByteArray& key, const QByteArray& data) {
   return kMark.toByteArray() + dataOf(aesGcmSeal(bytesOf(key).first<kKeySize>(), bytesOf(data)));

@@ -36,7 +36,8 @@ class ConnectionImportTest : public testing::Test {
  protected:
   std::optional<ConnectionLoginInfo> open(const QString& reference) {
     std::optional<std::optional<ConnectionLoginInfo>> result;
-    ConnectionManagerHelper::getUrlParams(reference, loader_, [&](const auto& info) { result = info; });
+    ConnectionManagerHelper::getUrlParams(reference, loader_,
+                                          [&](const auto& info) { result = info; });
     EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }));
     return result.value_or(std::nullopt);
   }

@@ -141,7 +141,8 @@ TEST_F(ConnectionStoreTest, OnlyAMissingSettingsFileMeansAReinstallation) {
 }
 
 TEST(CurrentHost, AnotherPortOrPeerIsAnotherComputer) {
-  const ConnectionLoginInfo current{.host = "127.0.0.1", .username = "u", .port = 1234, .peer = "a"};
+  const ConnectionLoginInfo current{
+      .host = "127.0.0.1", .username = "u", .port = 1234, .peer = "a"};
   clearCurrentHost();
   EXPECT_FALSE(isAnotherComputer(current));
   setCurrentHost(current);

@@ -18,7 +18,8 @@ namespace {
 using testing::IsEmpty;
 
 const ItemName kItem{.service = "computers", .account = "data"};
-const ItemName kPassword{.service = "computers", .account = "data", .group = Group::SessionPassword};
+const ItemName kPassword{
+    .service = "computers", .account = "data", .group = Group::SessionPassword};
 constexpr char kBusVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 
 // A profile that has not chosen where to keep its secrets.

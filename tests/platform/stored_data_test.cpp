@@ -40,10 +40,17 @@ TEST(PropertyList, RoundTripsEveryTypeAndRefusesTheRest) {
 
 TEST(TextValues, ReadFlagsAndLeadingIntegers) {
   const std::tuple<QString, bool, int> kCases[] = {
-      {"YES", true, 0},  {"  yes", true, 0},   {"t", true, 0},
-      {"NO", false, 0},  {"", false, 0},       {"0x1", false, 0},
-      {"-003", true, -3}, {"1280px", true, 1280}, {"(Auto)", false, 0},
-      {"99999999999999999999", true, INT_MAX}, {"-99999999999", true, INT_MIN},
+      {"YES", true, 0},
+      {"  yes", true, 0},
+      {"t", true, 0},
+      {"NO", false, 0},
+      {"", false, 0},
+      {"0x1", false, 0},
+      {"-003", true, -3},
+      {"1280px", true, 1280},
+      {"(Auto)", false, 0},
+      {"99999999999999999999", true, INT_MAX},
+      {"-99999999999", true, INT_MIN},
   };
   for (const auto& [text, flag, number] : kCases) {
     EXPECT_EQ(boolValue(text), flag) << qPrintable(text);
@@ -94,7 +101,8 @@ TEST(Strings, TheTableIsSoundAndAMissingKeyIsNoted) {
 
 TEST(CommandLine, MakesPathsAbsoluteAndRefusesNonsense) {
   const LaunchOptions options =
-      parseCommandLine({"--device", "phone", "--profile=p", "--external-screen", "a b.rdp"}).options;
+      parseCommandLine({"--device", "phone", "--profile=p", "--external-screen", "a b.rdp"})
+          .options;
   EXPECT_EQ(options.device, DeviceKind::Phone);
   EXPECT_EQ(options.profileFolder, QDir::current().filePath("p"));
   EXPECT_TRUE(options.externalScreen);

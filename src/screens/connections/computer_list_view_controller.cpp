@@ -6,8 +6,8 @@
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
 #include "screens/common/app_delegate.h"
-#include "screens/connections/computer_appearance.h"
 #include "screens/common/page_layout.h"
+#include "screens/connections/computer_appearance.h"
 #include "screens/connections/session_hand_over.h"
 #include "screens/connections/session_launcher.h"
 #include "screens/connections/statistics_consent.h"
@@ -44,7 +44,9 @@ ComputerListViewController::ComputerListViewController()
   });
 
   using platform::observeNotification;
-  signOnStatus_ = observeNotification(notification::kQuennetSignOnStatus, [this](const QVariant& status) { handleStatusInfo(status.toInt()); });
+  signOnStatus_ =
+      observeNotification(notification::kQuennetSignOnStatus,
+                          [this](const QVariant& status) { handleStatusInfo(status.toInt()); });
   connectionsUpdated_ = observeNotification(
       notification::kConnectionsUpdated, [this](const QVariant&) { handleConnectionsUpdated(); });
   storageProblem_ = observeNotification(

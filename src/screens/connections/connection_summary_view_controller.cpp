@@ -2,8 +2,8 @@
 
 #include "platform/strings.h"
 #include "screens/common/builders.h"
-#include "screens/connections/computer_appearance.h"
 #include "screens/common/page_layout.h"
+#include "screens/connections/computer_appearance.h"
 
 namespace zerb {
 namespace {

@@ -9,6 +9,7 @@
 #include "model/connection_store.h"
 #include "model/counters.h"
 #include "model/discovered_computers.h"
+#include "model/raw_file_downloader.h"
 #include "platform/main_thread.h"
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
@@ -61,6 +62,7 @@ SessionLauncher::~SessionLauncher() {
 
 void SessionLauncher::startConnectionProcess(const EntryPtr& entry) {
   if (passwordPrompt_ && passwordPrompt_->isVisible()) return;
+  VCRawFileDownloader::sharedInstance().setLowBandwidth(entry->isDiscovered());
   if (entry->isDiscovered()) {
     VirtualChannelHandler::sharedInstance().resetOrvaneVirtualChannel();
     VideoBoostDataHandler::sharedInstance().resetOrvaneVirtualChannel();
@@ -104,7 +106,6 @@ void SessionLauncher::startBrokerTransaction(const UserConnectionEntry& entry,
     showAlert(getErrorMessage(kErrorNoBrokerDesktop));
   } else {
     brokerCleanUpIsNeeded_ = true;
-    gDisconnectIsOKFlag = false;  // Or the end of an earlier session would log this one out.
     brokerKeyboardLanguage_ = entry[entry_key::kKeyboardLanguage];
     addRemoveVMwareViewSplashScreen(true);
     broker_->start(entry, BrokerTransaction::DesktopConnection, password);

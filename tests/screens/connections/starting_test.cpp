@@ -1,0 +1,204 @@
+#include "desktop/connection_flags.h"
+#include "desktop/keyboard_layouts.h"
+#include "fixture.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/timer.h"
+#include "support/desktop_servers.h"
+#include "support/nginx.h"
+#include "support/scripted_server.h"
+
+namespace zerb::test {
+namespace {
+
+using testing::ElementsAre;
+
+class Starting : public ConnectionsTest {
+ protected:
+  // Lets anything that was going to start do so.
+  bool startsNothing() {
+    settle();
+    clock_.advance(2s);
+    platform::fireDueTimers();
+    settle();
+    return !app().userLocalViewController()->isOnScreen() && !gConnectedFlag;
+  }
+
+  void open(const std::string& reference) {
+    app().launchFromWeb(QString::fromStdString(reference));
+  }
+
+  TestClock clock_;
+};
+
+TEST_F(Starting, AVncComputerWithoutAPasswordAsksForIt) {
+  const VncServer server({.password = "secret"});
+  const TcpTap tap(server.port());
+  launchWith({localComputer(ConnectionKind::Vnc, "Studio", tap.port(), "")});
+
+  openComputer("Studio");
+  answer("Cancel");
+  EXPECT_TRUE(startsNothing());
+  EXPECT_EQ(tap.connectionCount(), 0);
+
+  openComputer("Studio");
+  type("secret");
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return isInSession(); }));
+  disconnect();
+  EXPECT_EQ(tap.connectionCount(), 1);
+  EXPECT_EQ((*storedComputers()[0])[entry_key::kPassword], "");
+}
+
+TEST_F(Starting, AnRdpComputerAsksOnlyWhenItHasAUserName) {
+  UserConnectionEntry named = localComputer(ConnectionKind::Rdp, "Named", 1, "");
+  UserConnectionEntry anonymous = localComputer(ConnectionKind::Rdp, "Anonymous", 2, "");
+  anonymous.remove(entry_key::kUsername);
+  anonymous.set(entry_key::kKeyboardLanguage, "German (Germany)");
+  anonymous.set(entry_key::kConsoleMode, "YES");
+  anonymous.set(entry_key::kDomain, "corp");
+  launchWith({named, anonymous});
+
+  openComputer("Anonymous");
+  leaveSession();
+  EXPECT_EQ(gLanguageMap.load()->longName, "German (Germany)");
+  EXPECT_TRUE(gConsoleModeEnabled);
+  EXPECT_EQ(TestConnect.domain, "corp");
+
+  openComputer("Named");
+  answer("OK");
+  EXPECT_EQ(leaveSession(), "user");
+  EXPECT_FALSE(gConsoleModeEnabled);
+  EXPECT_EQ(TestConnect.domain, "");
+}
+
+TEST_F(Starting, ATabletConnectsOnlyOnConnectAndToTheComputerShown) {
+  launchWith({savedComputer("A"), savedComputer("B"), savedComputer("C"), savedComputer("D")},
+             kTabletLandscape);
+  tap("C");
+  EXPECT_TRUE(startsNothing());
+
+  tap("Edit");
+  tap("Delete A");
+  tap("Delete");
+  QWidget* grip = find("Move D");
+  ASSERT_NE(grip, nullptr);
+  drag(grip, grip->rect().center(), grip->rect().center() - QPoint(0, grip->height() * 2));
+  tap("Done");
+  ASSERT_THAT(namesOf(storedComputers()), ElementsAre("D", "B", "C"));
+  tap("Connect");
+  EXPECT_EQ(leaveSession(), "C");
+
+  tap("Edit");
+  tap("Delete C");
+  tap("Delete");
+  tap("Connect");
+  EXPECT_EQ(leaveSession(), "D");
+
+  for (const char* button : {"Delete D", "Delete", "Delete B", "Delete"}) tap(button);
+  EXPECT_TRUE(sees("No Computers Yet"));
+  EXPECT_FALSE(sees("Connect") || sees("Edit") || sees("Done"));
+}
+
+TEST_F(Starting, DiscoveredComputersComeFirstAndGoThroughTheProxy) {
+  launchWith({savedComputer("Saved")}, kTabletLandscape);
+  FakeDiscovery discovery;
+  discovery.announce("Away", ConnectionKind::Vnc, "offline");
+  discovery.announce("Busy", ConnectionKind::Rdp, "online", "Kitchen");
+  discovery.announce("Mine", ConnectionKind::Rdp, "online", platform::deviceName());
+
+  tap("Away");
+  EXPECT_TRUE(sees("Status: offline"));
+  EXPECT_FALSE(find("Connect")->isEnabled());
+  tap("Mine");
+  EXPECT_TRUE(sees("Status: online"));
+  tap("Busy");
+  EXPECT_TRUE(sees("Status: In use by Kitchen"));
+  tap("Connect");
+  EXPECT_EQ(leaveSession(), "Busy");
+  EXPECT_EQ(discovery.destination, "me@example.test/Busy");
+  EXPECT_TRUE(TestConnect.peerToPeer);
+
+  tap("Connection Settings");
+  EXPECT_FALSE(sees("Host *") || sees("Port") || sees("Console Session") || sees("Name *"));
+  enter("User Name", "ann");
+  EXPECT_THAT(discovery.savedNames, ElementsAre("Away", "Busy", "Mine"));
+  tap("Done");
+
+  // The computer shown has gone, and the list has not heard of it yet.
+  discovery.computers.clear();
+  tap("Connect");
+  EXPECT_TRUE(startsNothing());
+  platform::postNotification(notification::kQuennetConnectionsUpdated);
+  tap("Connect");
+  EXPECT_EQ(leaveSession(), "Saved");
+  EXPECT_FALSE(TestConnect.peerToPeer);
+}
+
+TEST_F(Starting, AnOfflineComputerSaysSo) {
+  launchWith({savedComputer("Saved")});
+  FakeDiscovery discovery;
+  discovery.announce("Away", ConnectionKind::Rdp, "offline");
+  openComputer("Away");
+  EXPECT_EQ(alertMessage(), localized("CONNECTION_QUENNET_UNAVAILABLE"));
+  EXPECT_TRUE(startsNothing());
+}
+
+TEST_F(Starting, AFileThatCannotBeUsedChangesNothing) {
+  const Nginx server;
+  const ScriptedServer stalled(ScriptedServer::staySilent);
+  const std::string stalledUrl = "http://127.0.0.1:" + std::to_string(stalled.port()) + "/a.rdp";
+  server.serve("binary.rdp", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  server.serve("empty.rdp", "");
+  server.serve("colon.rdp", "full address:s:office:3390");
+  launchWith({savedComputer("Saved")});
+
+  const auto expectRefusal = [this](const char* messageKey) {
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), localized(messageKey));
+    answer("OK");
+  };
+  const std::pair<const char*, const char*> kCases[] = {
+      {"/missing.rdp", "BAD_RDP_FILE"},
+      {"/binary.rdp", "BAD_RDP_FILE"},
+      {"/empty.rdp", "NO_HOST_NAME_FOUND_ERROR"},
+      {"/colon.rdp", "Error_MSG_Column_Found_In_URL"}};
+  for (const auto& [path, messageKey] : kCases) {
+    open(server.url(path));
+    expectRefusal(messageKey);
+  }
+
+  open(stalledUrl);
+  clock_.advance(61s);
+  expectRefusal("BAD_RDP_FILE");
+  open(stalledUrl);
+  tap("Cancel");
+  clock_.advance(61s);
+
+  EXPECT_TRUE(startsNothing());
+  EXPECT_EQ(alert(), nullptr);
+  EXPECT_EQ(gHostAddress, "");
+  EXPECT_THAT(namesOf(storedComputers()), ElementsAre("Saved"));
+}
+
+TEST_F(Starting, AFileEndsTheSessionToAnotherPortAndOpensItsOwn) {
+  const VncServer vnc({.password = "secret"});
+  const ScriptedServer rdp(ScriptedServer::staySilent);
+  const TcpTap tap(vnc.port());
+  launchWith({localComputer(ConnectionKind::Vnc, "Studio", tap.port())});
+  openComputer("Studio");
+  ASSERT_TRUE(spinUntil([&] { return isInSession(); }));
+
+  const QString file = platform::documentsFolder() + "/other.rdp";
+  platform::writeFileAtomically(file, "full address:s:127.0.0.1\nusername:s:user\nserver port:i:" +
+                                          QByteArray::number(rdp.port()));
+  app().launchFromWeb(file);
+  ASSERT_TRUE(spinUntil([&] { return rdp.connectionCount() == 1 && tap.openConnections() == 0; }));
+  EXPECT_EQ(alert(), nullptr);
+  EXPECT_FALSE(isGHostVnc);
+  disconnect();
+  EXPECT_THAT(namesOf(storedComputers()), ElementsAre("Studio"));
+}
+
+}  // namespace
+}  // namespace zerb::test
