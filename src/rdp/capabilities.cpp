@@ -79,9 +79,9 @@ Bytes bitmapSet(const ServerCapabilities& server) {
 
 Bytes orderSet(const ClientSettings& settings) {
   // Positions in the table of supported orders, which are not the orders' own numbers.
-  enum OrderIndex { DstBlt = 0, PatBlt = 1, ScrBlt = 2, MemBlt = 3, OpaqueRect = 10 };
+  enum OrderIndex { DstBlt = 0, PatBlt = 1, ScrBlt = 2, MemBlt = 3, LineTo = 8, OpaqueRect = 10 };
   std::array<uint8_t, 32> supported{};
-  for (const OrderIndex order : {DstBlt, PatBlt, ScrBlt, OpaqueRect}) supported[order] = 1;
+  for (const OrderIndex order : {DstBlt, PatBlt, ScrBlt, LineTo, OpaqueRect}) supported[order] = 1;
   supported[MemBlt] = settings.offerMemBlt;
 
   constexpr uint16_t kNegotiatesOrders = 0x02;
@@ -108,7 +108,8 @@ Bytes inputSet(const ClientSettings& settings) {
   return out.zeros(64).take();
 }
 
-// The sizes are the usual ones, but the support level is none: text is to come as bitmaps.
+// The support level is none, because text fragments are not cached: text is to come as bitmaps.
+// Some servers send plain glyphs regardless, and those are drawn.
 Bytes glyphCacheSet() {
   ByteWriter out;
   for (const uint16_t cellSize : {4, 4, 8, 8, 16, 32, 64, 128, 256}) out.u16le(254).u16le(cellSize);

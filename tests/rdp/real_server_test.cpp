@@ -7,7 +7,7 @@
 #include "desktop/input_ring.h"
 #include "support/desktop_servers.h"
 #include "support/rdp_client.h"
-#include "support/scripted_server.h"
+#include "support/scripted_rdp.h"
 #include "support/wait.h"
 
 namespace zerb::test {
@@ -16,6 +16,7 @@ namespace {
 using Security = RdpOptions::Security;
 using Kind = DesktopEvent::Kind;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 struct Variant {
   const char* name;
@@ -101,6 +102,146 @@ const Variant kVariants[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rdp, EveryVariant, testing::ValuesIn(kVariants),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(RealServer, ShowsEightBitsThroughThePalette) {
+  RdpServer server;
+  server.desktop().paint(desktopPicture(640, 480));
+  for (const bool orders : {true, false}) {
+    gMembltEnabled = orders;
+    RdpClient client(rdpSettings(server.port()), 8);
+    // The palette has only two bits of blue.
+    EXPECT_EQ(client.differenceFrom(server.desktop(), 6), "");
+  }
+}
+
+TEST_F(RealServer, FollowsTheServerToANewSizeAndRefreshesOnRequest) {
+  RdpServer server({.width = 800, .height = 500, .keepsItsSize = true});
+  server.desktop().paint(desktopPicture(800, 500));
+  RdpClient client(rdpSettings(server.port()));
+  ASSERT_EQ(client.differenceFrom(server.desktop()), "");
+  EXPECT_EQ(client.surface().width(), 800);
+
+  cWrapperRectFill({0, 0, 800, 500}, {255, 0, 255});
+  gRequestRDPToRefreshFlag = true;
+  EXPECT_EQ(client.differenceFrom(server.desktop()), "");
+  expectInputArrives(client, server.desktop());
+}
+
+connect_settings withoutPassword(uint16_t port) {
+  connect_settings settings = rdpSettings(port);
+  settings.password.clear();
+  return settings;
+}
+
+// The login window is whole when the last thing that is drawn, its buttons, is there.
+bool waitForLoginWindow(RdpClient& client) {
+  return client.waitForPicture() && waitUntil([&] {
+           const auto pixels = client.surface().lock();
+           const auto cancelLabel = pixels.row(382).subspan(410, 40);
+           return std::count(cancelLabel.begin(), cancelLabel.end(), 0) > 3 &&
+                  pixels.row(370)[400] != 0;
+         });
+}
+
+TEST_F(RealServer, DrawsTheLoginWindowFromOrdersAsTheServerItselfDoes) {
+  RdpServer server;
+  std::vector<uint16_t> drawnByServer;
+  {
+    gMembltEnabled = false;
+    RdpClient client(withoutPassword(server.port()));
+    ASSERT_TRUE(waitForLoginWindow(client));
+    // Anything still on its way arrives before the answer to this.
+    cWrapperRectFill({0, 0, 640, 480}, {255, 0, 255});
+    gRequestRDPToRefreshFlag = true;
+    ASSERT_TRUE(waitUntil([&] {
+      drawnByServer = client.surface().snapshot();
+      return std::count(drawnByServer.begin(), drawnByServer.end(), 0x7C1F) == 0;
+    }));
+  }
+  gMembltEnabled = true;
+  for (const int colorDepth : {16, 32}) {
+    RdpClient client(withoutPassword(server.port()), colorDepth);
+    EXPECT_TRUE(waitUntil([&] { return client.surface().snapshot() == drawnByServer; }))
+        << colorDepth << " bits; " << gRDP_Err_String();
+  }
+}
+
+size_t frameCount(const std::string& stream) { return rdpFrames(asBytes(stream)).size(); }
+
+TEST_F(RealServer, OutlivesTheFirstRc4KeyInBothDirections) {
+  constexpr size_t kBeyondTheFirstKey = 4200;
+  for (const Security level : {Security::Medium, Security::High}) {
+    RdpServer server({.security = level});
+    server.desktop().paint(desktopPicture(640, 480));
+    TcpTap tap(server.port());
+    RdpClient client(withoutPassword(tap.port()));
+    ASSERT_TRUE(waitForLoginWindow(client));
+
+    // Each tab moves the focus, which the server draws.
+    ASSERT_TRUE(waitUntil([&] {
+      for (int i = 0; i < 500; ++i) {
+        client.pressKey(15);
+        while (bufferedInputs.room() < InputRing::kCapacity && !client.hasEnded()) {
+          std::this_thread::yield();
+        }
+      }
+      return std::min(frameCount(tap.fromClient()), frameCount(tap.fromServer())) > kBeyondTheFirstKey;
+    }, 4 * kPatience)) << gRDP_Err_String();
+
+    client.click(337, 380);  // OK
+    EXPECT_EQ(client.differenceFrom(server.desktop()), "");
+  }
+}
+
+TEST_F(RealServer, EndsWhenEncryptedDataIsChangedOnItsWay) {
+  for (const Security level : {Security::High, Security::Fips}) {
+    RdpServer server({.security = level});
+    TcpTap tap(server.port());
+    RdpClient client(rdpSettings(tap.port()));
+    ASSERT_EQ(client.differenceFrom(server.desktop()), "");
+
+    tap.damageNextFromServer();
+    server.desktop().paint(noisyPicture(50, 50));
+    EXPECT_EQ(client.result(), kRdpConnectionFailed);
+    EXPECT_THAT(gRDP_Err_String(), HasSubstr("changed on its way"));
+  }
+}
+
+TEST_F(RealServer, SurvivesAStalledHandshakeAndAServerKilledMidFrame) {
+  RdpServer server;
+  {
+    TcpTap tap(server.port());
+    tap.stallServerAfter(100);
+    RdpClient client(rdpSettings(tap.port()));
+    ASSERT_TRUE(waitUntil([&] { return tap.fromServer().size() == 100; }));
+    EXPECT_EQ(client.disconnect(), kRdpEnded);
+    EXPECT_EQ(gRDP_Err_String(), "");
+  }
+  {
+    TcpTap tap(server.port());
+    RdpClient client(rdpSettings(tap.port()));
+    ASSERT_EQ(client.differenceFrom(server.desktop()), "");
+    const size_t before = tap.fromServer().size();
+    tap.stallServerAfter(30'000);
+    server.desktop().paint(noisyPicture(640, 480));
+    ASSERT_TRUE(waitUntil([&] { return tap.fromServer().size() >= before + 30'000; }));
+    server.kill();
+    EXPECT_EQ(client.result(), kRdpConnectionFailed);
+    EXPECT_THAT(gRDP_Err_String(), HasSubstr("closed the connection"));
+  }
+  server.start();
+  RdpClient client(rdpSettings(server.port()));
+  EXPECT_EQ(client.differenceFrom(server.desktop()), "");
+}
+
+TEST_F(RealServer, VerifiesTheCertificateForTheRealDestination) {
+  RdpServer server;
+  connect_settings settings = rdpSettings(server.port());
+  settings.trustName = "elsewhere.test:3389";
+  RdpClient client(settings);
+  EXPECT_EQ(client.result(), kRdpConnectionFailed);
+  EXPECT_THAT(gRDP_Err_String(), HasSubstr("certificate"));
+}
 
 }  // namespace
 }  // namespace zerb::test

@@ -131,6 +131,7 @@ RdpServer::RdpServer(const RdpOptions& options)
                                            {"BULK", truth(options.bulkCompression)},
                                            {"FASTPATH", options.fastPath ? "both" : "none"},
                                            {"SCREEN", std::to_string(screen_.port())}});
+  if (options.keepsItsSize) config += "disabled_encodings_mask=1\n";
   if (options.channels) config += "chansrvport=DISPLAY(" + screen_.display().substr(1) + ")\n";
   Command server = confined({"xrdp", "-n", "-c", dir().write("xrdp.ini", config)});
 

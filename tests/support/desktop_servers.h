@@ -55,6 +55,8 @@ struct RdpOptions {
   // The size of the desktop behind it. Ask for the same size when connecting.
   int width = 640;
   int height = 480;
+  // Resizes the session of a client that asked for another size, rather than the desktop.
+  bool keepsItsSize = false;
   bool bitmapCache = true;
   bool bitmapCompression = true;
   bool bulkCompression = true;

@@ -167,6 +167,7 @@ void TcpTap::relay(Peer& client) {
   Peer server(fd);
   std::thread downstream([&] {
     for (std::string bytes; !(bytes = server.readSome()).empty();) {
+      if (damageNext_.exchange(false)) bytes.back() ^= 1;
       {
         const std::lock_guard lock(mutex_);
         bytes = bytes.substr(0, serverLimit_ - fromServer_.size());

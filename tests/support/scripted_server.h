@@ -92,6 +92,8 @@ class TcpTap {
   void hangUpAll() { server_.hangUpAll(); }
   // Passes `count` more bytes from the server and swallows the rest, as a stalled server would.
   void stallServerAfter(size_t count);
+  // Flips a bit in the last byte of what the server sends next.
+  void damageNextFromServer() { damageNext_ = true; }
 
  private:
   void relay(Peer& client);
@@ -101,6 +103,7 @@ class TcpTap {
   std::string fromClient_;
   std::string fromServer_;
   size_t serverLimit_ = std::string::npos;
+  std::atomic<bool> damageNext_ = false;
   ScriptedServer server_;
 };
 
