@@ -105,7 +105,12 @@ class SessionLoop {
   void sayGoodbye() {
     writeDisconnectUltimatum(session_.sendStream);
     x224_packer(session_.sendStream);
-    session_.socket->SSL_SEND(session_.sendStream.bytes(), 0s);
+    if (session_.selectedProtocol == kProtocolRdp) {
+      // A plain socket heeds the stop signal before it even tries.
+      sendAll(session_.socket->fd(), session_.sendStream.bytes(), 0s);
+    } else {
+      session_.socket->SSL_SEND(session_.sendStream.bytes(), 0s);
+    }
   }
 
   Share& share() { return dispatcher_.share(); }

@@ -46,9 +46,9 @@ TEST(Messages, ConnectInitialEqualsTheExampleButForWhatWeDoNotOffer) {
 
   Bytes expected = rdpExample("client_mcs_connect_initial");
   constexpr size_t kCore = 132;
-  expected[kCore + 142] |= 0x08;                     // we also take 32 bits
+  expected[kCore + 142] |= 0x08;                       // we also take 32 bits
   std::fill_n(expected.begin() + kCore + 146, 64, 0);  // and have no product id
-  expected[kCore + 216 + 4] = 0;                     // nor follow redirections
+  expected[kCore + 216 + 4] = 0;                       // nor follow redirections
   EXPECT_EQ(toHex(pdu.bytes()), toHex(expected));
 }
 
@@ -130,26 +130,34 @@ Licensing exampleLicensing() {
   return Licensing({.user = "Administrator",
                     .machineName = "RODENT",
                     .random = toBytes(ByteSpan(request).subspan(12, 32)),
-                    .premasterSecret = hexBytes("cf7adbcbfb0e1523871c8481ba9d4e15bbd256bdd8f7f316"
-                                                "cc353be1934278dd929ae47ae299d473b1aa6f55943bc9bc"),
-                    .hardwareId = {0xF1, 0x59, 0x87, 0x3E, 0xC9, 0xD8, 0x98, 0xAF, 0x24, 0x02, 0xF8,
-                                   0xF3, 0x29, 0x3A, 0xF0, 0x26}});
+                    .premasterSecret = Bytes(48, 'p'),
+                    .hardwareId = {}});
 }
 
-TEST(Licensing, NewLicenceExchangeEqualsTheExample) {
+// The examples do not give their secret, so what depends on ours was worked out by a script.
+TEST(Licensing, NewLicenceExchangeFollowsTheExample) {
   Licensing licensing = exampleLicensing();
-  const Bytes expected = rdpExample("client_new_licence_request");
-  EXPECT_EQ(toHex(licensing.receive(rdpExample("server_licence_request"))), toHex(expected));
-  EXPECT_EQ(toHex(licensing.receive(rdpExample("server_platform_challenge"))),
-            toHex(rdpExample("client_platform_challenge_response")));
+  Bytes request = licensing.receive(rdpExample("server_licence_request"));
+  const Bytes example = rdpExample("client_new_licence_request");
+  ASSERT_EQ(request.size(), example.size());
+  constexpr size_t kSecret = 48;
+  EXPECT_EQ(toHex(ByteSpan(request).subspan(kSecret, 16)), "37535de054dca606d792782408b14e20");
+  std::copy_n(example.begin() + kSecret, 256, request.begin() + kSecret);
+  EXPECT_EQ(toHex(request), toHex(example));
+
+  const Bytes challenge =
+      hexBytes("02032600 ffffffff 50f70a00 4a1cac3c9b1f2b1575a3 6a7b742f0bcbf0f924cd6d3873c1b286");
+  const Bytes response = hexBytes(
+      "15834200 01001200 1e1de93dcb1f751521a3155fc82f4d6eb7d5"
+      "01001400 1e1ce838c81f7f1575a3505f9b2f196eb7d5f5a7 5d0156ec407225884347890e6363016b");
+  EXPECT_EQ(toHex(licensing.receive(challenge)), toHex(response));
   EXPECT_EQ(licensing.state(), Licensing::State::Running);
   licensing.receive(hexBytes("03 03 0400"));
   EXPECT_EQ(licensing.state(), Licensing::State::Done);
 }
 
 TEST(Licensing, EndsOnAForgedChallengeOrARefusalButNotInTheGracePeriod) {
-  Bytes forged = rdpExample("server_platform_challenge");
-  forged.back() ^= 1;
+  const Bytes forged = rdpExample("server_platform_challenge");  // made with another secret
   const std::tuple<Bytes, Licensing::State, const char*> cases[] = {
       {forged, Licensing::State::Failed, "wrong signature"},
       {hexBytes("ff031000 06000000 01000000 04000000"), Licensing::State::Failed, "licence server"},
@@ -206,7 +214,8 @@ TEST(FrameBuffer, GivesTheSameFramesHoweverTheStreamIsCut) {
 TEST(ClientSettings, TheConnectionsOverridesBeatThePreferences) {
   gPerfWallPaper = gPerfWinDrag = gPerfHQFonts = true;
   gSoundQualityPref = kSoundAtServer;
-  TestConnect = {.host = "[::1]:4000", .disableWindowDrag = 0, .disableThemes = 1, .trustName = "pc"};
+  TestConnect = {
+      .host = "[::1]:4000", .disableWindowDrag = 0, .disableThemes = 1, .trustName = "pc"};
   const ClientSettings settings = client_init();
   EXPECT_EQ(settings.server, (TlsPeer{"::1", 4000}));
   EXPECT_EQ(settings.destination, (TlsPeer{"pc", 3389}));

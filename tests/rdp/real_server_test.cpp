@@ -166,7 +166,9 @@ TEST_F(RealServer, DrawsTheLoginWindowFromOrdersAsTheServerItselfDoes) {
   }
 }
 
-size_t frameCount(const std::string& stream) { return rdpFrames(asBytes(stream)).size(); }
+size_t frameCount(const std::string& stream) {
+  return rdpFrames(asBytes(stream)).size();
+}
 
 TEST_F(RealServer, OutlivesTheFirstRc4KeyInBothDirections) {
   constexpr size_t kBeyondTheFirstKey = 4200;
@@ -178,15 +180,19 @@ TEST_F(RealServer, OutlivesTheFirstRc4KeyInBothDirections) {
     ASSERT_TRUE(waitForLoginWindow(client));
 
     // Each tab moves the focus, which the server draws.
-    ASSERT_TRUE(waitUntil([&] {
-      for (int i = 0; i < 500; ++i) {
-        client.pressKey(15);
-        while (bufferedInputs.room() < InputRing::kCapacity && !client.hasEnded()) {
-          std::this_thread::yield();
-        }
-      }
-      return std::min(frameCount(tap.fromClient()), frameCount(tap.fromServer())) > kBeyondTheFirstKey;
-    }, 4 * kPatience)) << gRDP_Err_String();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          for (int i = 0; i < 500; ++i) {
+            client.pressKey(15);
+            while (bufferedInputs.room() < InputRing::kCapacity && !client.hasEnded()) {
+              std::this_thread::yield();
+            }
+          }
+          return std::min(frameCount(tap.fromClient()), frameCount(tap.fromServer())) >
+                 kBeyondTheFirstKey;
+        },
+        4 * kPatience))
+        << gRDP_Err_String();
 
     client.click(337, 380);  // OK
     EXPECT_EQ(client.differenceFrom(server.desktop()), "");

@@ -68,11 +68,11 @@ bool waitForPixel(RdpClient& client, int x, int y, uint16_t color) {
 TEST(ScriptedSession, SkipsWhatItDoesNotKnowJoinsFragmentsAndSaysGoodbye) {
   OneSession server([](ScriptedRdp& rdp) {
     rdp.runAllSteps();
-    rdp.sendShareData(0x26, Bytes(580));                 // logon information
+    rdp.sendShareData(0x26, Bytes(580));                      // logon information
     rdp.sendShareData(0x1B, hexBytes("0300 0000 05000500"));  // pointer position
-    rdp.sendShareData(kErrorInfo, Bytes(4));             // no error
-    rdp.sendFastPath(0x0B, Bytes(300));                  // pointer shape
-    rdp.sendFastPath(0x03, {});                          // synchronize
+    rdp.sendShareData(kErrorInfo, Bytes(4));                  // no error
+    rdp.sendFastPath(0x0B, Bytes(300));                       // pointer shape
+    rdp.sendFastPath(0x03, {});                               // synchronize
     const Bytes update = redPixelAt(7, 9);
     rdp.sendFastPath(0x21, ByteSpan(update).first(5));
     rdp.sendFastPath(0x31, ByteSpan(update).subspan(5, 6));
@@ -107,7 +107,8 @@ TEST(ScriptedSession, HoldsInputBackWhileReactivatingAndRefreshesAtTheNewSize) {
 
   ASSERT_TRUE(server.waitUntilPlayed());
   EXPECT_TRUE(waitForPixel(client, 799, 599, kRed));
-  EXPECT_THAT(received, ElementsAre("040920880300000000", EndsWith("2100000001000000000000001f035702")));
+  EXPECT_THAT(received,
+              ElementsAre("040920880300000000", EndsWith("2100000001000000000000001f035702")));
   EXPECT_FALSE(gRequestRDPToRefreshFlag);
 }
 
@@ -231,7 +232,10 @@ class RefusingServer {
       : server_([this, failure](Peer& peer) {
           ScriptedRdp rdp(peer);
           requests_.push_back(toHex(rdp.readFrame()));
-          rdp.write(ByteWriter().bytes(hexBytes("030000130ed00000123400 03000800")).u32le(failure).span());
+          rdp.write(ByteWriter()
+                        .bytes(hexBytes("030000130ed00000123400 03000800"))
+                        .u32le(failure)
+                        .span());
         }) {}
 
   connect_settings settings() const { return rdpSettings(server_.port()); }

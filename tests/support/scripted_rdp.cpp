@@ -24,7 +24,9 @@ Bytes replaced(const Bytes& message, const std::string& hexFrom, ByteSpan to) {
 
 }  // namespace
 
-Bytes hexBytes(std::string_view text) { return fromHex(text).value(); }
+Bytes hexBytes(std::string_view text) {
+  return fromHex(text).value();
+}
 
 Bytes rdpExample(const std::string& name) {
   std::ifstream file(sourcePath("tests/rdp/data/messages.txt"));
@@ -43,6 +45,12 @@ std::vector<ByteSpan> rdpFrames(ByteSpan stream) {
     stream = stream.subspan(length);
   }
   return frames;
+}
+
+Bytes fastPathFrame(uint8_t header, ByteSpan update) {
+  ByteWriter out;
+  out.u8(0).u16be(uint16_t(0x8000 | (6 + update.size())));
+  return out.u8(header).u16le(uint16_t(update.size())).bytes(update).take();
 }
 
 Bytes ScriptedRdp::readFrame() {
@@ -77,12 +85,6 @@ void ScriptedRdp::sendShareData(uint8_t type, ByteSpan body) {
   sendPacket(out.bytes(body).span());
 }
 
-void ScriptedRdp::sendFastPath(uint8_t header, ByteSpan update) {
-  ByteWriter out;
-  out.u8(0).u16be(uint16_t(0x8000 | (6 + update.size())));
-  write(out.u8(header).u16le(uint16_t(update.size())).bytes(update).span());
-}
-
 void ScriptedRdp::negotiate() {
   readFrame();
   write(rdpExample("server_x224_connection_confirm"));
@@ -92,7 +94,8 @@ void ScriptedRdp::exchangeSettings() {
   readFrame();
   // With no encryption method or level, and with a data block that no client knows for the core's.
   const Bytes response = rdpExample("server_mcs_connect_response");
-  write(replaced(replaced(response, "0200000002000000", Bytes(8)), "010c0c00", hexBytes("770c0c00")));
+  write(
+      replaced(replaced(response, "0200000002000000", Bytes(8)), "010c0c00", hexBytes("770c0c00")));
 }
 
 std::vector<uint16_t> ScriptedRdp::joinChannels() {
@@ -112,7 +115,8 @@ std::vector<uint16_t> ScriptedRdp::joinChannels() {
 void ScriptedRdp::license() {
   // The high flags are rubbish, as they are from real servers.
   ByteWriter out;
-  sendPacket(out.u16le(0x0080).u16le(0xBCF1).bytes(rdpExample("server_licence_valid_client")).span());
+  sendPacket(
+      out.u16le(0x0080).u16le(0xBCF1).bytes(rdpExample("server_licence_valid_client")).span());
 }
 
 void ScriptedRdp::activate(uint16_t width, uint16_t height) {
@@ -124,7 +128,8 @@ void ScriptedRdp::activate(uint16_t width, uint16_t height) {
   // One packet may hold several messages.
   ByteWriter out;
   out.bytes(rdpExample("server_synchronize")).bytes(rdpExample("server_control_cooperate"));
-  sendPacket(out.bytes(rdpExample("server_control_granted")).bytes(rdpExample("server_font_map")).span());
+  sendPacket(
+      out.bytes(rdpExample("server_control_granted")).bytes(rdpExample("server_font_map")).span());
   readFrame();
 }
 

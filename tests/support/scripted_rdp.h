@@ -19,6 +19,9 @@ Bytes hexBytes(std::string_view text);
 // Cuts a recorded stream into its whole slow-path and fast-path frames.
 std::vector<ByteSpan> rdpFrames(ByteSpan stream);
 
+// A frame of one update. `header` is the update's code and its place among fragments.
+Bytes fastPathFrame(uint8_t header, ByteSpan update);
+
 class ScriptedRdp {
  public:
   static constexpr uint16_t kIoChannel = 1003;
@@ -35,8 +38,7 @@ class ScriptedRdp {
   void write(ByteSpan bytes) { peer_.write(asText(bytes)); }
   void sendPacket(ByteSpan packet, uint16_t channel = kIoChannel);
   void sendShareData(uint8_t type, ByteSpan body);
-  // `header` is the update's code and its place among fragments.
-  void sendFastPath(uint8_t header, ByteSpan update);
+  void sendFastPath(uint8_t header, ByteSpan update) { write(fastPathFrame(header, update)); }
 
   // Each step reads what the client sends in it, and answers. They come in this order.
   void negotiate();

@@ -30,7 +30,8 @@ class Mppc final : public BulkDecompressor {
  public:
   explicit Mppc(const MppcFormat& format) : format_(format), history_(format.historySize) {}
 
-  std::optional<ByteSpan> decompress(ByteSpan block, uint8_t flags) override {
+  // Flattened so that the reader and the writer stay in registers.
+  [[gnu::flatten]] std::optional<ByteSpan> decompress(ByteSpan block, uint8_t flags) override {
     if (flags & kBulkFlushed) std::fill(history_.begin(), history_.end(), 0);
     if (flags & (kBulkFlushed | kBulkAtFront)) position_ = 0;
     if (!(flags & kBulkCompressed)) return block;
@@ -40,7 +41,8 @@ class Mppc final : public BulkDecompressor {
     // No token is shorter than a byte, so less than that is padding.
     while (bits.remaining() >= 8) {
       bits.refill();
-      if (!decodeToken(bits, out)) return std::nullopt;
+      const bool decoded = startsCopy(bits) ? decodeCopy(bits, out) : decodeLiterals(bits, out);
+      if (!decoded) return std::nullopt;
     }
     if (bits.remaining() < 0) return std::nullopt;
     position_ = out.position();
@@ -48,14 +50,21 @@ class Mppc final : public BulkDecompressor {
   }
 
  private:
-  bool decodeToken(Bits& bits, gdi::HistoryWriter& out) const {
-    const unsigned ones = bits.leadingOnes();
-    if (ones < 2) {
-      // 0 and seven bits is a byte below 0x80, 10 and seven bits one of the others.
-      return out.put(uint8_t(ones << 7 | (bits.take(8 + ones) & 0x7F)));
-    }
+  static bool startsCopy(const Bits& bits) { return bits.peek(2) == 0b11; }
 
-    const OffsetCode& code = format_.offsets[std::min(ones, 5u) - 2];
+  // 0 and seven bits is a byte below 0x80; 10 and seven bits is one of the others.
+  static bool decodeLiterals(Bits& bits, gdi::HistoryWriter& out) {
+    constexpr int kLiteralsPerRefill = 6;
+    for (int count = 0; count < kLiteralsPerRefill; ++count) {
+      const unsigned high = bits.peek(1);
+      if (!out.put(uint8_t(high << 7 | (bits.take(8 + high) & 0x7F)))) return false;
+      if (startsCopy(bits) || bits.remaining() < 8) break;
+    }
+    return true;
+  }
+
+  bool decodeCopy(Bits& bits, gdi::HistoryWriter& out) const {
+    const OffsetCode code = format_.offsets[std::min(bits.leadingOnes(), 5u) - 2];
     bits.skip(code.prefixBits);
     const size_t distance = code.base + bits.take(code.valueBits);
 

@@ -40,7 +40,8 @@ TEST(Bitmap, RawRowsAtEveryDepth) {
       {"indices", 1, 2, 8, "07000000 09000000", "9 / 7"},
       {"no padding", 1, 2, 8, "07 09", "9 / 7"},
       {"15 bits", 2, 1, 15, "ffff 1f00", "7fff 1f"},
-      {"16 bits", 9, 1, 16, "00f8 e007 1f00 2000 0000 0000 0000 0000 e007", "7c00 3e0 1f 0 0 0 0 0 3e0"},
+      {"16 bits", 9, 1, 16, "00f8 e007 1f00 2000 0000 0000 0000 0000 e007",
+       "7c00 3e0 1f 0 0 0 0 0 3e0"},
       {"24 bits", 1, 2, 24, "0000ff00 ff070000", "1f / 7c00"},
       {"32 bits", 1, 1, 32, "00ff00ff", "3e0"},
       {"cut short", 2, 2, 16, "0000 0000 0000", kDamaged},
@@ -67,13 +68,15 @@ TEST(Bitmap, EveryKindOfInterleavedRun) {
       {"no such code", 4, 1, 8, "a1", kDamaged},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c, true), c.pixels) << c.what;
-  EXPECT_EQ(decode({"", 2, 1, 8, "0000 0200 0200 0200 6203"}, true, true), "3 3") << "with a header";
+  EXPECT_EQ(decode({"", 2, 1, 8, "0000 0200 0200 0200 6203"}, true, true), "3 3")
+      << "with a header";
 }
 
 TEST(Bitmap, Planes) {
   const Case cases[] = {
       {"raw, with alpha", 2, 1, 32, "00 ffff f800 0008 0010 00", "7c00 22"},
-      {"runs and differences", 4, 2, 32, "30 1340 130f  04 1310  04 04", "1c20 1c20 1c20 1c20 / 2000 2000 2000 2000"},
+      {"runs and differences", 4, 2, 32, "30 1340 130f  04 1310  04 04",
+       "1c20 1c20 1c20 1c20 / 2000 2000 2000 2000"},
       {"luma and chroma", 2, 1, 32, "22 8080 10f0 0008 00", "520c 2a52"},
       {"chroma of half the size", 3, 1, 32, "29 808080 2000 0020 00", "520c 520c 328c"},
       {"a run past its row", 4, 1, 32, "30 1440 04 04", kDamaged},

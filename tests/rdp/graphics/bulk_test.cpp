@@ -50,15 +50,21 @@ TEST_F(Bulk, MppcDecodesThePublishedSentence) {
 
 TEST_F(Bulk, MppcKeepsItsHistoryAsTheFlagsSay) {
   // A high literal and "ab", then 8,189 bytes from three back: the history is full.
-  const std::string filling = "10 1101001" + literals("ab") + "1111 000011 111111111110 111111111101";
+  const std::string filling =
+      "10 1101001" + literals("ab") + "1111 000011 111111111110 111111111101";
   const std::string all = expand(packBits(filling), kMppc8K);
   ASSERT_EQ(all.size(), 8192u);
-  EXPECT_EQ(all.substr(8186), "b\xE9" "ab\xE9" "a");
+  EXPECT_EQ(all.substr(8186),
+            "b\xE9"
+            "ab\xE9"
+            "a");
   EXPECT_EQ(expand(asBytes("x"), kMppc8K), "(damaged)");
   EXPECT_EQ(expand(asBytes("as it is"), 1), "as it is");
 
   // At the front, a copy reaches around to the end, and further on to what was not overwritten.
-  EXPECT_EQ(expand(packBits("1111 000010 0"), kMppc8K | kBulkAtFront), "\xE9" "a\xE9");
+  EXPECT_EQ(expand(packBits("1111 000010 0"), kMppc8K | kBulkAtFront),
+            "\xE9"
+            "a\xE9");
   EXPECT_EQ(expand(packBits("110 1111010111111 0"), kMppc8K), "ab\xE9");
   EXPECT_EQ(expand(packBits("1111 000010 0"), kMppc8K | kBulkFlushed), std::string(3, 0));
 
@@ -113,7 +119,8 @@ TEST_F(Bulk, RefusesDamagedBlocks) {
       {"0100 0100 04000000 7e841e00", kRdp61},     // a match past the end of the history
       {"0100 0100 04000900 00000000 61", kRdp61},  // too few literals before a match
   };
-  for (const auto& [hex, flags] : cases) EXPECT_EQ(expand(hexBytes(hex), flags), "(damaged)") << hex;
+  for (const auto& [hex, flags] : cases)
+    EXPECT_EQ(expand(hexBytes(hex), flags), "(damaged)") << hex;
 }
 
 }  // namespace
