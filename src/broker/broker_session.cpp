@@ -22,13 +22,13 @@ ViewBrokerSession::~ViewBrokerSession() = default;
 std::optional<XmlElement> ViewBrokerSession::view_xml_rcv(const std::string& request,
                                                           const StopSignal& stop) {
   message_.clear();
+  failureKind_ = ViewResult::Failed;
   const std::optional<Url> url = url_parse(settings_.url + kBrokerPath);
   if (!url || stop.requested()) return std::nullopt;
 
   http_conn http(*url, cookies_, {.connect = {&stop, settings_.acceptAnyCertificate}});
-  const HttpError error = http.http_write(request);
-  untrusted_ = error == HttpError::Untrusted;
-  if (error == HttpError::NoConnection) message_ = http.connectProblem();
+  http.http_write(request);
+  if (!http.connectOutcome()) noteNoConnection(http.connectOutcome());
   const std::optional<std::string> body = http.http_read();
   std::optional<XmlElement> document = body ? view_xml_parse(*body) : std::nullopt;
   if (!document || !(*document)["broker"].exists() || stop.requested()) return std::nullopt;
@@ -47,8 +47,16 @@ auto ViewBrokerSession::exchange(const std::string& request, Reader read, const 
 }
 
 ViewResult ViewBrokerSession::failure(const StopSignal& stop) const {
-  if (stop.requested()) return ViewResult::Aborted;
-  return untrusted_ ? ViewResult::Untrusted : ViewResult::Failed;
+  return stop.requested() ? ViewResult::Aborted : failureKind_;
+}
+
+void ViewBrokerSession::noteNoConnection(const SslOutcome& outcome) {
+  message_ = outcome.message;
+  if (outcome.error == SslError::Untrusted) {
+    failureKind_ = ViewResult::Untrusted;
+  } else if (!message_.empty()) {
+    failureKind_ = ViewResult::Unreachable;
+  }
 }
 
 ViewResult ViewBrokerSession::follow(AuthenticationReply reply, const StopSignal& stop) {
@@ -114,8 +122,7 @@ ViewResult ViewBrokerSession::openTunnel(Purpose purpose, const StopSignal& stop
   const SslOutcome outcome = tunnel_->waitUntilReady(stop);
   if (outcome) return ViewResult::Ok;
   tunnel_.reset();
-  untrusted_ = outcome.error == SslError::Untrusted;
-  message_ = outcome.message;
+  noteNoConnection(outcome);
   return failure(stop);
 }
 

@@ -27,8 +27,9 @@ enum class ViewResult {
   Ok,
   NeedsPasscode,
   NeedsNextToken,
-  Failed,     // `message` may say why
-  Untrusted,  // the certificate of the broker or of its tunnel was not accepted
+  Failed,       // `message` may say why
+  Unreachable,  // the broker or its tunnel; `message` has the system's reason
+  Untrusted,    // the certificate of the broker or of its tunnel was not accepted
   Aborted,
 };
 
@@ -67,6 +68,7 @@ class ViewBrokerSession {
   auto exchange(const std::string& request, Reader read, const StopSignal& stop);
   std::optional<XmlElement> view_xml_rcv(const std::string& request, const StopSignal& stop);
   ViewResult failure(const StopSignal& stop) const;
+  void noteNoConnection(const SslOutcome& outcome);
   ViewResult follow(AuthenticationReply reply, const StopSignal& stop);
   ViewResult openTunnel(Purpose purpose, const StopSignal& stop);
 
@@ -74,7 +76,7 @@ class ViewBrokerSession {
   CookieJar cookies_;
   unsigned brokerMajorVersion_ = 0;
   bool signedIn_ = false;
-  bool untrusted_ = false;
+  ViewResult failureKind_ = ViewResult::Failed;
   std::string message_;
   std::vector<std::string> domains_;
   std::vector<ViewDesktopRecord> desktops_;

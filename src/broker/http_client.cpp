@@ -60,8 +60,8 @@ std::optional<std::string> http_conn::http_read() {
 
 HttpError http_conn::http_socket_open() {
   SslConnection connection = connectTo(url_, options_.connect);
+  connectOutcome_ = connection.outcome;
   if (!connection.socket) {
-    connectProblem_ = connection.outcome.message;
     const bool untrusted = connection.outcome.error == SslError::Untrusted;
     return untrusted ? HttpError::Untrusted : HttpError::NoConnection;
   }

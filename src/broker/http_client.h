@@ -40,8 +40,8 @@ class http_conn {
   // The whole body of that reply; nothing when it cannot be read.
   std::optional<std::string> http_read();
 
-  // After NoConnection, the reason in words for the user.
-  const std::string& connectProblem() const { return connectProblem_; }
+  // How the last attempt to connect went.
+  const SslOutcome& connectOutcome() const { return connectOutcome_; }
 
  private:
   HttpError http_socket_open();
@@ -62,7 +62,7 @@ class http_conn {
   std::unique_ptr<SslSocket> socket_;
   std::optional<HttpReplyReader> reader_;
   std::optional<HttpAuthenticator> authenticator_;
-  std::string connectProblem_;
+  SslOutcome connectOutcome_;
 };
 
 }  // namespace zerb::broker

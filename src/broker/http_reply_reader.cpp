@@ -6,7 +6,7 @@
 namespace zerb::broker {
 namespace {
 
-constexpr size_t kReadSize = 16 * 1024;
+constexpr size_t kReadSize = 4096;
 constexpr int kStatusOk = 200;
 constexpr int kStatusNoContent = 204;
 

@@ -4,6 +4,7 @@
 #include "broker/broker_session.h"
 #include "model/settings_access.h"
 #include "platform/main_thread.h"
+#include "platform/strings.h"
 
 namespace zerb {
 namespace {
@@ -131,7 +132,9 @@ void VDMController::report(ViewResult result) {
   } else if (result == ViewResult::Untrusted) {
     listener->vdmControllerDidFindInvalidCertificate();
   } else {
-    listener->vdmControllerConnectionFailed(QString::fromStdString(done->session->message()));
+    const QString message = QString::fromStdString(done->session->message());
+    listener->vdmControllerConnectionFailed(
+        result == ViewResult::Unreachable ? localized("BROKER_UNREACHABLE", {message}) : message);
   }
 }
 

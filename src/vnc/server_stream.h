@@ -1,6 +1,7 @@
 // The bytes from a VNC server. RFB messages carry no length, so parsers pull what they need.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "base/bytes.h"
@@ -14,7 +15,9 @@ class ServerStream {
 
   static constexpr size_t kCapacity = 64 * 1024;
 
-  explicit ServerStream(Source source) : source_(std::move(source)), buffer_(kCapacity) {}
+  explicit ServerStream(Source source) : source_(std::move(source)) {}
+  ServerStream(const ServerStream&) = delete;
+  ServerStream& operator=(const ServerStream&) = delete;
   // Reads `bytes`, which must outlive it.
   explicit ServerStream(ByteSpan bytes);
 
@@ -39,7 +42,7 @@ class ServerStream {
   void refill(size_t count);
 
   Source source_;
-  Bytes buffer_;
+  std::array<uint8_t, kCapacity> buffer_;
   ByteReader held_;
 };
 

@@ -11,10 +11,6 @@ enum Subencoding : uint8_t {
   kSmallestPaletteRuns = 130,
 };
 
-// The longest tile is one of plain runs, each a single pixel: 12,289 bytes.
-constexpr size_t kMaxTileBytes = 16 * 1024;
-constexpr size_t kWindowBytes = 8 * kMaxTileBytes;
-
 struct Palette {
   Palette(ByteReader& in, size_t count) : size(count) {
     for (size_t i = 0; i < size; ++i) colours[i] = in.u16le();
@@ -119,7 +115,7 @@ bool decodeZrleTile(ByteReader& in, const PixelBlock& tile) {
   return false;
 }
 
-ZrleDecoder::ZrleDecoder(ServerStream& in) : inflater_(in, "ZRle"), window_(kWindowBytes) {}
+ZrleDecoder::ZrleDecoder(ServerStream& in) : inflater_(in, "ZRle") {}
 
 void ZrleDecoder::beginRectangle() {
   inflater_.beginBlock();

@@ -24,10 +24,13 @@ class ZrleDecoder {
   [[nodiscard]] bool endRectangle() { return inflater_.endBlock(); }
 
  private:
+  // The longest tile is one of plain runs, each a single pixel: 12,289 bytes.
+  static constexpr size_t kMaxTileBytes = 16 * 1024;
+
   void inflateMore();
 
   BlockInflater inflater_;
-  Bytes window_;
+  std::array<uint8_t, 8 * kMaxTileBytes> window_;
   ByteReader inflated_;  // the unread part of `window_`
   bool blockEnded_ = false;
 };

@@ -2,7 +2,6 @@
 #include <gmock/gmock.h>
 
 #include "model/settings_access.h"
-#include "platform/strings.h"
 #include "screens/session/main_zerb_rdp_view_controller.h"
 #include "screens/session/remote_view.h"
 #include "support/app/app_test.h"
@@ -19,7 +18,6 @@ using test::ScriptedBroker;
 using test::spinUntil;
 using testing::Contains;
 using testing::ElementsAre;
-using testing::HasSubstr;
 
 UserConnectionEntry brokerEntry(const QString& name, int port, const QString& password = "secret") {
   UserConnectionEntry entry = test::localComputer(ConnectionKind::Broker, name, port, password);
@@ -118,9 +116,9 @@ TEST_F(Broker, ThePickersShowEachBrokersListsAndNeitherSeesTheOthersPassword) {
   EXPECT_THAT(pickerItems(), ElementsAre("Office & Mail", "Build"));
 
   EXPECT_THAT(a.steps(), ElementsAre("get-configuration"));
-  EXPECT_THAT(b.steps(), ElementsAre("get-configuration", "windows-password",
-                                     "get-tunnel-connection", "get-desktops",
-                                     "get-user-global-preferences"));
+  EXPECT_THAT(b.steps(),
+              ElementsAre("get-configuration", "windows-password", "get-tunnel-connection",
+                          "get-desktops", "get-user-global-preferences"));
 }
 
 TEST_F(Broker, AnUntrustedBrokerIsAskedAboutOnceAndHasReceivedNothingBefore) {
@@ -184,8 +182,7 @@ TEST_F(Broker, AFailureIsToldInTheBrokersWordsAndAnAbsentBrokerIsNoBadCertificat
   answer("OK");
   openComputer("Gone");
   ASSERT_TRUE(waitForAlert());
-  EXPECT_THAT(alertMessage().toStdString(), HasSubstr("refused"));
-  qInfo() << alertMessage();
+  EXPECT_EQ(alertMessage(), "The broker could not be reached (Connection refused).");
   answer("OK");
   expectAtRest(broker);
 }
