@@ -9,6 +9,7 @@
 #include "platform/life_cycle.h"
 #include "platform/single_instance.h"
 #include "platform/version.h"
+#include "platform/web_proxy.h"
 
 namespace zerb {
 namespace {
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
 
   // Our own sends never raise it, but those of the libraries may.
   std::signal(SIGPIPE, SIG_IGN);
+  platform::exemptLoopbackFromWebProxy();
   const QApplication application(argc, argv);
   QApplication::setApplicationName("Tessaravund");
   QApplication::setDesktopFileName("tessaravund");

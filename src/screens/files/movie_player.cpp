@@ -12,15 +12,11 @@
 #include "model/local_file_manager.h"
 #include "p2p/proxy/video_boost_proxy.h"
 #include "platform/strings.h"
+#include "platform/web_proxy.h"
 #include "screens/files/movie_view.h"
 #include "ui/alert.h"
 
 namespace zerb {
-namespace {
-
-constexpr char kWebProxyVariable[] = "http_proxy";
-
-}  // namespace
 
 ZerbMoviePlayer::~ZerbMoviePlayer() {
   stopPlayback();
@@ -50,13 +46,8 @@ void ZerbMoviePlayer::playStream(const QString& streamPath) {
   if (proxy_->port() == 0) return reportFailure();
   channel.setReceiver(
       [proxy = proxy_](ByteSpan frame) { proxy->handleIncomingVidBstChannelCommands(frame); });
-
-  // The media back end reads this variable as it opens a stream, and would send even a loopback
-  // address to that web proxy. Changing a value in place is safe beside other threads' reads.
-  const QByteArray webProxy = qgetenv(kWebProxyVariable);
-  if (!webProxy.isEmpty()) qputenv(kWebProxyVariable, "");
+  const platform::WebProxySuspension direct;
   playMovie(QUrl("http://127.0.0.1:" + QString::number(proxy_->port()) + '/' + streamPath));
-  if (!webProxy.isEmpty()) qputenv(kWebProxyVariable, webProxy);
 }
 
 void ZerbMoviePlayer::playMovie(const QUrl& url) {

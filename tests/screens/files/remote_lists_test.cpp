@@ -1,6 +1,7 @@
 #include "screens/files/download_section.h"
 #include "screens/files/fixture.h"
 #include "support/qt/full_disk.h"
+#include "support/temp_dir.h"
 
 namespace zerb::test {
 namespace {
@@ -188,13 +189,12 @@ TEST_F(RemoteLists, RemotePrintingAsksForAPrinterAndObeysThePolicy) {
 }
 
 TEST_F(RemoteLists, AStreamedMovieShowsFramesAndItsEndIsReported) {
-  qputenv("http_proxy", "http://127.0.0.1:9");
+  const ScopedEnv deadProxy("http_proxy", "http://127.0.0.1:9");
   showDocsFolder();
   tap("clip.mp4");
   EXPECT_EQ(agent_.lastBody(40), "C:\\Docs\\clip.mp4");
-  ASSERT_TRUE(spinUntil([&] { return showsGreen(); }));
+  ASSERT_TRUE(spinUntil([&] { return showsGreen(); })) << visibleTexts().join("|").toStdString();
   ASSERT_TRUE(spinUntil([&] { return agent_.count(41) == 1; }));
-  qunsetenv("http_proxy");
   EXPECT_EQ(agent_.requests(41)[0].seq, agent_.requests(40)[0].seq + 1);
   EXPECT_FALSE(alert());
   EXPECT_TRUE(sees("report.pdf"));

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "platform/web_proxy.h"
+
 #include "support/paths.h"
 #include "support/temp_dir.h"
 
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
   const zerb::test::TempDir runtimeFolder;
   qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().c_str());
 
+  zerb::platform::exemptLoopbackFromWebProxy();
   testing::InitGoogleMock(&argc, argv);
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();
