@@ -139,6 +139,10 @@ void checkForLaunchAfterDelete() {
   }
   // Every launch writes this setting, so only a new installation lacks it.
   if (platform::defaults::contains(setting::kSoundEffects)) return;
+  // Where settings cannot be written, every launch would look like the first.
+  if (!platform::defaults::set(setting::kSoundEffects, "YES")) {
+    return reportStorageProblem(StorageProblem::SettingsNotSaved);
+  }
 
   using namespace store_key;
   if (!getManualConnectionData(kChatCredentials).empty() ||

@@ -95,6 +95,20 @@ TEST(Keychain, ALostServiceIsUnreadableAndNeverReplacedByTheFile) {
   EXPECT_EQ(read(kItem).data, "kept");
 }
 
+TEST(Keychain, AKeyringThatStaysLockedIsUnreadableAndNotEmpty) {
+  const test::SecretService keyring;
+  const test::ScopedEnv bus(kBusVariable, keyring.busAddress());
+  FreshProfile profile;
+  ASSERT_TRUE(store(kItem, "kept"));
+  test::run({{"dbus-send", "--print-reply", "--dest=org.freedesktop.secrets",
+              "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+              "array:objpath:/org/freedesktop/secrets/collection/login"}});
+
+  EXPECT_TRUE(read(kItem).unreadable());
+  EXPECT_FALSE(store(kItem, "new"));
+  EXPECT_FALSE(remove(kItem));
+}
+
 TEST(Keychain, ADamagedFileIsReportedAndLeftAsItIs) {
   using Damage = void (*)(QByteArray&);
   const std::pair<const char*, Damage> kCases[] = {

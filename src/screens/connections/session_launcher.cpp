@@ -35,7 +35,7 @@ QWidget* makeSplashScreen() {
   auto* splash = new ui::Panel(ui::theme::kNavy, 0);
   auto* layout = new QVBoxLayout(splash);
   layout->addWidget(new ui::ImageView(ui::Image::named("broker_splash")), 1);
-  layout->addStretch(3);
+  layout->addStretch(5);
   return splash;
 }
 

@@ -1,0 +1,81 @@
+#include <gmock/gmock.h>
+
+#include <QImage>
+
+#include "model/settings_access.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "screens/common/alerts.h"
+#include "screens/common/builders.h"
+#include "screens/common/page_layout.h"
+#include "screens/connections/text_field_cell.h"
+#include "support/qt/screen_test.h"
+#include "support/qt/test_profile.h"
+
+namespace zerb::test {
+namespace {
+
+using namespace ConnectionManagerHelper;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class SharedPieces : public ScreenTest {
+ protected:
+  SharedPieces() { show(screen_); }
+
+  std::string takeMessage() {
+    const QString message = alertMessage();
+    answer("OK");
+    return message.toStdString();
+  }
+
+  TestProfile profile_;
+  ui::ViewControllerPtr screen_ = std::make_shared<ui::ViewController>();
+};
+
+TEST_F(SharedPieces, ASnapshotSaysTruthfullyWhetherItWasSaved) {
+  QImage desktop(40, 30, QImage::Format_RGB555);
+  desktop.fill(Qt::red);
+  platform::writeFileAtomically(platform::picturesFolder(), "a file in the album's place");
+  EXPECT_EQ(saveCGContextToPhotoAlbum(desktop), "");
+  EXPECT_THAT(takeMessage(), HasSubstr("could not be saved"));
+
+  QFile::remove(platform::picturesFolder());
+  setSettingsBool(true, setting::kSoundEffects);
+  const QString path = saveCGContextToPhotoAlbum(desktop);
+  EXPECT_EQ(takeMessage(), localized("SNAPSHOT_COMPLETION_ALERT").toStdString());
+  EXPECT_EQ(QImage(path).convertToFormat(desktop.format()), desktop);
+  EXPECT_THAT(profile_.playedSounds, ElementsAre("CameraShutter"));
+  EXPECT_NE(saveCGContextToPhotoAlbum(desktop), path);
+}
+
+TEST_F(SharedPieces, ATokenPasscodeIsLongEnoughAndNeverSentTwiceInARow) {
+  EXPECT_FALSE(checkRSA_PIN(""));
+  EXPECT_EQ(alert(), nullptr);
+  EXPECT_FALSE(checkRSA_PIN("12345"));
+  EXPECT_THAT(takeMessage(), HasSubstr("6 characters"));
+  EXPECT_TRUE(checkRSA_PIN("123456"));
+  EXPECT_FALSE(checkRSA_PIN("123456"));
+  EXPECT_THAT(takeMessage(), HasSubstr("has been used"));
+  EXPECT_TRUE(checkRSA_PIN("654321"));
+}
+
+TEST_F(SharedPieces, TheLogoToolbarAndTheTextFieldCellCanBeOperated) {
+  int presses = 0;
+  auto* cell = new TextFieldCell;
+  cell->textField()->setPlaceholderText("Value");
+  ui::Picker* picker = cell->setupPickerView();
+  picker->setItems({"One", "Two"});
+  fillView(screen_->view(), cell, createToolbarWithZerbLogoAtCenter([&] { ++presses; }));
+
+  tap("About");
+  fill("Value", "typed");
+  tap("Two");
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(cell->textField()->text(), "typed");
+  EXPECT_EQ(picker->currentText(), "Two");
+}
+
+}  // namespace
+}  // namespace zerb::test
