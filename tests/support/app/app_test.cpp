@@ -4,6 +4,7 @@
 #include "model/application_defaults.h"
 #include "model/connection_store.h"
 #include "model/settings_access.h"
+#include "platform/strings.h"
 #include "screens/session/main_zerb_rdp_view_controller.h"
 
 namespace zerb::test {
@@ -56,7 +57,7 @@ void AppTest::quit() {
 
 void AppTest::openComputer(const QString& name) {
   tap(name);
-  if (form().device == Device::Tablet) tap("Open Connection");
+  if (form().device == Device::Tablet) tap(localized("FILE_BROWSER_OPTION_OPEN_CONNECTION"));
 }
 
 bool AppTest::isInSession() {
