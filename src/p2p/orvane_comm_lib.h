@@ -19,8 +19,7 @@ using ConnectionEvents = std::array<SyncEvent, kMaxOrvaneConnections>;
 
 // Configures the next sign-in. An empty `chatHost` means the account's domain. The server's
 // certificate is always checked against the account's domain.
-int Init_OrvaneCommLib(const std::string& chatHost, int chatPort, int vncPort,
-                       const OrvaneOptions& options = {});
+int Init_OrvaneCommLib(const std::string& chatHost, int chatPort, const OrvaneOptions& options = {});
 
 // Starts signing in as `user` (name@domain); the outcome comes as ControlId::SignOn. A client that
 // still exists is first silenced and signed out, for which this waits up to 8 s. Returns 0,
@@ -56,8 +55,8 @@ int orvane_createvirtualchannel(const std::string& peer, const std::string& chan
 int orvane_send(int connectionId, ByteSpan data);
 
 // Holds back a connection's data, and in the end its sender, until called again with false. It
-// never waits, and from inside the receive callback it takes effect at once. When the connection
-// ends, what was held back is delivered regardless, before the end is reported.
+// never waits, and from inside the receive callback it takes effect at once. When the peer ends
+// the connection, what was held back is delivered regardless, before the end is reported.
 void orvane_pausereceive(int connectionId, bool paused);
 
 // Ends a connection, whether open or still opening, and frees its id. What orvane_send has accepted

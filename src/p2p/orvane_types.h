@@ -16,7 +16,7 @@ enum class ControlId {
   SignOn = 0,           // connection id -1; `value` is one of the kSignOn statuses
   Established = 1,      // a connection that this side opened; `value` is 0
   IncomingDesktop = 2,  // a peer has connected for RDP or VNC; `value` is the port it wants
-  Closed = 3,           // may come twice; the last comes when the id is free again
+  Closed = 3,           // may come twice; the id is freed right after the last
   IncomingChannel = 4,  // a peer has opened a virtual channel; `text` is its name
   Failed = 5,           // `text` is the peer's explanation; Closed follows
 };
