@@ -19,7 +19,8 @@ using ConnectionEvents = std::array<SyncEvent, kMaxOrvaneConnections>;
 
 // Configures the next sign-in. An empty `chatHost` means the account's domain. The server's
 // certificate is always checked against the account's domain.
-int Init_OrvaneCommLib(const std::string& chatHost, int chatPort, const OrvaneOptions& options = {});
+int Init_OrvaneCommLib(const std::string& chatHost, int chatPort,
+                       const OrvaneOptions& options = {});
 
 // Starts signing in as `user` (name@domain); the outcome comes as ControlId::SignOn. A client that
 // still exists is first silenced and signed out, for which this waits up to 8 s. Returns 0,

@@ -56,7 +56,8 @@ void OrvaneP2PClient::runSignIn(const Jid& account) {
   // The suffix keeps two devices of one account from evicting each other.
   const std::string resource = kClientName + toHex(randomBytes(4));
   pump_ = std::make_unique<XmppPump>(
-      loop_, XmppClientSettings{account, std::move(settings_.password), resource, settings_.server});
+      loop_,
+      XmppClientSettings{account, std::move(settings_.password), resource, settings_.server});
   pump_->client().engine().SignalStateChange.connect(this, &OrvaneP2PClient::OnStateChange);
   pump_->DoLogin();
   loop_.Run();
@@ -224,14 +225,14 @@ bool OrvaneP2PClient::CheckForConnectivity(Duration limit) {
 }
 
 ConnectionHooks OrvaneP2PClient::connectionHooks() {
-  return {
-      .onStatus = std::bind_front(&OrvaneP2PClient::report, this),
-      .onData =
-          [this, onData = callbacks().onData](int connectionId, ByteSpan data) {
-            if (onData && !silenced_) onData(connectionId, data);
-          },
-      .sendPresence = std::bind_front(&OrvaneP2PClient::SendPresence, this),
-      .servesPort = [this](int port) { return !settings_.servesPort || settings_.servesPort(port); }};
+  return {.onStatus = std::bind_front(&OrvaneP2PClient::report, this),
+          .onData =
+              [this, onData = callbacks().onData](int connectionId, ByteSpan data) {
+                if (onData && !silenced_) onData(connectionId, data);
+              },
+          .sendPresence = std::bind_front(&OrvaneP2PClient::SendPresence, this),
+          .servesPort =
+              [this](int port) { return !settings_.servesPort || settings_.servesPort(port); }};
 }
 
 void OrvaneP2PClient::report(int connectionId, ControlId control,

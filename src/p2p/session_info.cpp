@@ -33,7 +33,8 @@ void SessionInfo::OnSessionState(P2PState state) {
 void SessionInfo::admitIncomingSession() {
   const std::optional<P2PSessionDescription> offer = session_->GetRemoteSessionDescr();
   if (!offer) return RejectIncomingSession(kIncompatiblePeerText);
-  if (offer->connectionType == kConnectionTypeDesktop && !hooks_.servesPort(destinationPort(*offer)))
+  if (offer->connectionType == kConnectionTypeDesktop &&
+      !hooks_.servesPort(destinationPort(*offer)))
     return RejectIncomingSession(kNoServerText);
   session_->GetConnectedStream();
 }
@@ -163,7 +164,7 @@ bool SessionInfo::writeAll(ByteSpan data) {
       return false;
     }
     data = data.subspan(attempt.count);
-    fruitless = attempt.count == 0 ? fruitless + 1 : 0;
+    if (attempt.count == 0) ++fruitless;
     writeReady_.WaitForSignalEvent(kWriteReadyWait);
   }
   LOG_ORVANE("SR_BLOCK...Retried for %d time. Exiting", kMaxFruitlessAttempts);

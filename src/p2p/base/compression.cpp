@@ -40,8 +40,7 @@ std::optional<Bytes> Compressor::CompressData(ByteSpan input) {
   return output;
 }
 
-Decompressor::Decompressor()
-    : stream_(std::make_unique<z_stream>()), output_(kLargestOutputPiece) {
+Decompressor::Decompressor() : stream_(std::make_unique<z_stream>()), output_(kLargestOutputPiece) {
   inflateInit(stream_.get());
 }
 

@@ -140,9 +140,8 @@ std::optional<std::string> HttpData::hasHeader(std::string_view name) const {
 }
 
 void HttpData::clearHeader(std::string_view name) {
-  std::erase_if(headers, [&](const HttpField& header) {
-    return equalsIgnoreCase(header.name, name);
-  });
+  std::erase_if(headers,
+                [&](const HttpField& header) { return equalsIgnoreCase(header.name, name); });
 }
 
 void HttpData::changeHeader(std::string_view name, std::string_view value, HeaderCombine combine) {

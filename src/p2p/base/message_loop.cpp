@@ -7,11 +7,14 @@ namespace zerb::p2p {
 
 void MessageLoop::Run() {
   adoptCurrentThread();
-  do {
-    runMessages();
-    runTimers();
-  } while (!stopping_ && server_.Wait(nextWork()));
+  while (runOnce(Deadline::never())) continue;
   finish();
+}
+
+bool MessageLoop::runOnce(Deadline deadline) {
+  runMessages();
+  runTimers();
+  return !stopping_ && server_.Wait(std::min(deadline, nextWork()));
 }
 
 void MessageLoop::finish() {

@@ -28,6 +28,8 @@ class MessageLoop {
 
   // Runs until Stop, and then calls finish().
   void Run();
+  // One round, which waits for work until `deadline` at most. False when the loop should end.
+  bool runOnce(Deadline deadline);
   void Stop() { stopping_ = true; }
   // Drops the waiting messages, releases their senders, and refuses any more.
   void finish();

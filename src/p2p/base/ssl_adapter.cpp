@@ -17,13 +17,14 @@ MocanaSSLAdapter::MocanaSSLAdapter(PhysicalSocketServer& server)
 
 bool MocanaSSLAdapter::StartSSL(const TlsPeer& peer) {
   if (state_ != State::None) return false;
-  TlsTransport transport{
-      .read = [this](MutableByteSpan into) {
-        return toTransportResult(socket_.Recv(into), TlsStatus::WantRead);
-      },
-      .write = [this](ByteSpan bytes) {
-        return toTransportResult(socket_.Send(bytes), TlsStatus::WantWrite);
-      }};
+  TlsTransport transport{.read =
+                             [this](MutableByteSpan into) {
+                               return toTransportResult(socket_.Recv(into), TlsStatus::WantRead);
+                             },
+                         .write =
+                             [this](ByteSpan bytes) {
+                               return toTransportResult(socket_.Send(bytes), TlsStatus::WantWrite);
+                             }};
   tls_ = std::make_unique<TlsConnection>(
       std::move(transport), TlsOptions{.peer = peer, .onAnswer = [this] { resume_.Signal(); }});
   const bool connected = socket_.GetState() == PhysicalSocket::State::Connected;

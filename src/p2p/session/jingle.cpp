@@ -39,11 +39,10 @@ std::optional<IceCandidate> parseCandidate(const XmlElement& element) {
       .address = {element.Attr("ip"), parseNumber<uint16_t>(element.Attr("port")).value_or(0)},
       .foundation = element.Attr("foundation"),
       .priority = parseNumber<uint32_t>(element.Attr("priority")).value_or(0)};
-  const bool usable = type != std::end(kCandidateTypes) &&
-                      element.Attr("component") == kComponent &&
-                      equalsIgnoreCase(element.Attr("protocol"), "udp") &&
-                      !candidate.address.IsUnresolved() && candidate.address.port != 0 &&
-                      !candidate.foundation.empty() && candidate.priority != 0;
+  const bool usable =
+      type != std::end(kCandidateTypes) && element.Attr("component") == kComponent &&
+      equalsIgnoreCase(element.Attr("protocol"), "udp") && !candidate.address.IsUnresolved() &&
+      candidate.address.port != 0 && !candidate.foundation.empty() && candidate.priority != 0;
   return usable ? std::optional(candidate) : std::nullopt;
 }
 

@@ -81,8 +81,9 @@ void SessionManager::onOffer(const Jid& from, const XmlElement& jingle) {
     return;
   }
   XmlElement refusal = MakeIq("set", from, xmpp_.NextId());
-  refusal.AddElement(makeTerminate(
-      jingle.Attr("sid"), fromOwnAccount ? "unsupported-applications" : QN_JINGLE_DECLINE.local, ""));
+  refusal.AddElement(
+      makeTerminate(jingle.Attr("sid"),
+                    fromOwnAccount ? "unsupported-applications" : QN_JINGLE_DECLINE.local, ""));
   xmpp_.SendStanza(refusal);
 }
 

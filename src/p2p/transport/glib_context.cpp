@@ -35,7 +35,8 @@ Deadline GlibContext::prepare(std::vector<pollfd>& descriptors) {
   int timeoutMs = -1;
   for (int room = -1; room < std::ssize(wanted);) {
     room = static_cast<int>(wanted.size());
-    wanted.resize(g_main_context_query(context_, round_->priority, &timeoutMs, wanted.data(), room));
+    wanted.resize(
+        g_main_context_query(context_, round_->priority, &timeoutMs, wanted.data(), room));
   }
   for (const GPollFD& descriptor : wanted)
     descriptors.push_back({descriptor.fd, static_cast<short>(descriptor.events), 0});

@@ -35,14 +35,15 @@ IceChannel& self(gpointer data) {
 
 IceChannel::IceChannel(HttpPortAllocator& allocator, bool controlling)
     : allocator_(allocator),
-      // Consent checks (RFC 7675) are what notices a peer that has vanished from an idle path.
-      agent_(nice_agent_new_full(allocator.context(), NICE_COMPATIBILITY_RFC5245,
-                                 NICE_AGENT_OPTION_CONSENT_FRESHNESS)),
+      agent_(nice_agent_new(allocator.context(), NICE_COMPATIBILITY_RFC5245)),
       gatherTimer_(allocator.loop(), [this] { gatherWhenReady(); }),
       stopWaitingForServers_(kServersPatience),
       announceTimer_(allocator.loop(), [this] { announce(); }) {
   g_object_set(agent_, "controlling-mode", gboolean{controlling}, "upnp", FALSE, "ice-tcp", FALSE,
                "force-relay", gboolean{allocator.relayOnly()}, nullptr);
+  // Keep-alives that want an answer are what notices a peer that has vanished from an idle path.
+  // The agent's consent option would too, but gives up after an outage of only a few seconds.
+  g_object_set(agent_, "keepalive-conncheck", TRUE, nullptr);
   stream_ = nice_agent_add_stream(agent_, 1);
   connectAgentSignals();
   gatherTimer_.fireWithin(0s);

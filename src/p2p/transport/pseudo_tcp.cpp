@@ -244,7 +244,8 @@ bool PseudoTcp::transmit(SendList::iterator segment, uint32_t now) {
        length = mss_) {
     do {
       if (result == WriteResult::Failure || mssLevel_ == kLowestLevel) {
-        logDebug("transmit: %s", result == WriteResult::Failure ? "packet failed" : "MTU too small");
+        logDebug("transmit: %s",
+                 result == WriteResult::Failure ? "packet failed" : "MTU too small");
         return false;
       }
       mss_ = PACKET_MAXIMUMS[++mssLevel_] - kPacketOverhead;
@@ -293,7 +294,8 @@ bool PseudoTcp::NotifyPacket(ByteSpan datagram) {
 
 std::optional<PseudoTcp::Segment> PseudoTcp::parse(ByteSpan datagram) {
   ByteReader in(datagram);
-  Segment segment{.conversation = in.u32be(), .sequence = in.u32be(), .acknowledgement = in.u32be()};
+  Segment segment{
+      .conversation = in.u32be(), .sequence = in.u32be(), .acknowledgement = in.u32be()};
   in.skip(1);
   segment.flags = in.u8();
   segment.window = in.u16be();

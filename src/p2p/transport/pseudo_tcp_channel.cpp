@@ -36,7 +36,8 @@ StreamProgress PseudoTcpChannel::WriteAll(ByteSpan data) {
   while (progress.count < data.size()) {
     const int count = tcp_.Send(data.subspan(progress.count));
     if (count < 0) {
-      progress.result = IsBlockingError(tcp_.GetError()) ? StreamResult::Block : StreamResult::Error;
+      progress.result =
+          IsBlockingError(tcp_.GetError()) ? StreamResult::Block : StreamResult::Error;
       break;
     }
     progress.count += static_cast<size_t>(count);

@@ -77,7 +77,8 @@ std::optional<RelayCredentials> parseCredentials(std::string_view document, cons
     if (const size_t equals = line.find('='); equals != std::string_view::npos)
       values[trim(line.substr(0, equals))] = trim(line.substr(equals + 1));
 
-  const auto port = values["port"].empty() ? kDefaultTurnPort : parseNumber<uint16_t>(values["port"]);
+  const auto port =
+      values["port"].empty() ? kDefaultTurnPort : parseNumber<uint16_t>(values["port"]);
   if (!port || values["username"].empty() || values["password"].empty()) return std::nullopt;
   const std::string& host = values["host"].empty() ? url.host : values["host"];
   return RelayCredentials{{host, *port}, values["username"], values["password"]};
