@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kDragSteps = 8;
 
-QPointingDevice* touchScreen() {
-  static QPointingDevice* const device = QTest::createTouchDevice();
-  return device;
-}
-
 QStringList textsOf(const QWidget* widget) {
   QStringList texts{widget->accessibleName()};
   if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) texts << button->text();
@@ -116,6 +111,11 @@ void setDevice(Device device) {
 }
 
 }  // namespace
+
+QPointingDevice* touchScreen() {
+  static QPointingDevice* const device = QTest::createTouchDevice();
+  return device;
+}
 
 QSize Form::size() const {
   const bool portrait = orientation == ui::Orientation::Portrait;

@@ -46,6 +46,8 @@ inline constexpr Form kAllForms[] = {kPhonePortrait, kPhoneLandscape, kTabletPor
                              std::chrono::milliseconds limit = std::chrono::seconds(20));
 /// Runs whatever is pending: posted events, layouts, deferred deletions.
 void settle();
+/// The device that fingers come from, for tests that time their own touches.
+QPointingDevice* touchScreen();
 
 class ScreenTest : public ::testing::Test {
  protected:

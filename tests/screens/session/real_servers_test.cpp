@@ -1,0 +1,318 @@
+// The session screen against real servers: what the user does arrives, and every way out works.
+#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <filesystem>
+
+#include "fixture.h"
+#include "platform/profile.h"
+#include "support/ports.h"
+
+namespace zerb::test {
+namespace {
+
+using Kind = DesktopEvent::Kind;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+size_t entriesIn(const char* folder) {
+  return std::distance(std::filesystem::directory_iterator(folder), {});
+}
+
+class RealServer : public SessionTest, public ::testing::WithParamInterface<Protocol> {
+ protected:
+  RealServer() {
+    if (GetParam() == Protocol::Rdp) {
+      rdp_.emplace();
+    } else {
+      vnc_.emplace(VncOptions{.password = "secret"});
+    }
+    host_ = loopbackHost(GetParam(), server().port());
+    host_.resolution = {640, 480};
+  }
+
+  Server& server() { return rdp_ ? static_cast<Server&>(*rdp_) : *vnc_; }
+  XDesktop& desktop() { return rdp_ ? rdp_->desktop() : vnc_->desktop(); }
+
+  // Input is taken only once the desktop behind the server is showing.
+  void connectToDesktop() {
+    const Picture picture = desktopPicture(640, 480);
+    desktop().paint(picture);
+    connect(host_);
+    const auto shows = [&](int x, int y) {
+      return (remote().snapshot().pixel(x, y) & 0xF8F8F8) == (picture.at(x, y) & 0xF8F8F8);
+    };
+    ASSERT_TRUE(spinUntil([&] {
+      return remote().screenSize() == QSize(640, 480) && shows(3, 3) && shows(320, 240) &&
+             shows(636, 476);
+    }));
+    desktop().clearEvents();
+  }
+
+  // "down 1 at 10,20" for each button event, once there are that many.
+  std::vector<std::string> buttons(size_t count) {
+    std::vector<std::string> seen;
+    EXPECT_TRUE(spinUntil([&] {
+      seen.clear();
+      for (const DesktopEvent& event : desktop().events()) {
+        if (event.kind != Kind::ButtonDown && event.kind != Kind::ButtonUp) continue;
+        seen.push_back((event.kind == Kind::ButtonDown ? "down " : "up ") +
+                       std::to_string(event.code) + " at " + std::to_string(event.x) + "," +
+                       std::to_string(event.y));
+      }
+      return seen.size() >= count;
+    }));
+    desktop().clearEvents();
+    return seen;
+  }
+
+  void sendFromTextArea(const QString& text) {
+    tapKey("SESSION_KEYBOARD");
+    tapKey("SESSION_OPEN_TEXT_AREA");
+    first<QPlainTextEdit>()->setPlainText(text);
+    tap("Send");
+    tapKey("SESSION_CLOSE_TEXT_AREA");
+  }
+
+  void expectTyped(const std::string& text) {
+    EXPECT_TRUE(spinUntil([&] { return desktop().typedText().size() >= text.size(); }));
+    EXPECT_EQ(desktop().typedText(), text);
+    desktop().clearEvents();
+  }
+
+  TrustedAuthority trusted_;
+  std::optional<RdpServer> rdp_;
+  std::optional<VncServer> vnc_;
+  ConnectionLoginInfo host_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Session, RealServer, ::testing::Values(Protocol::Rdp, Protocol::Vnc),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(RealServer, TapsDragsAndTheMouseLandOnTheRightPixelWhenZoomedAndScrolled) {
+  connectToDesktop();
+  remote().scrollView()->setZoomScale(3);
+  remote().scrollView()->setContentOffset({310, 420});
+
+  fingerDown(inWindow({200, 210}));
+  fingerUp();
+  EXPECT_THAT(buttons(2), ElementsAre("down 1 at 200,210", "up 1 at 200,210"));
+
+  // A hold drags, and does not scroll.
+  fingerDown(inWindow({300, 250}));
+  skip(600ms);
+  for (int step = 1; step <= 4; ++step) fingerTo(inWindow({300 + 10 * step, 250 - 5 * step}));
+  fingerUp();
+  EXPECT_THAT(buttons(2), ElementsAre("down 1 at 300,250", "up 1 at 340,230"));
+  EXPECT_EQ(remote().scrollView()->contentOffset(), QPoint(310, 420));
+
+  tapKey("SESSION_POINTER");
+  pointer()->move(inWindow({250, 200}) - PointerView::kHotSpot);
+  const QPoint grip = pointer()->geometry().center();
+  fingerDown(grip);
+  skip(900ms);
+  for (int step = 1; step <= 5; ++step) fingerTo(grip + QPoint(18, 12) * step);
+  fingerUp();
+  EXPECT_THAT(buttons(2), ElementsAre("down 1 at 250,200", "up 1 at 280,220"));
+  tapKey("SESSION_POINTER");
+
+  QWindow* handle = window().windowHandle();
+  QTest::mouseClick(handle, Qt::RightButton, {}, inWindow({150, 160}));
+  QWheelEvent wheel(inWindow({150, 160}), window().mapToGlobal(inWindow({150, 160})), {}, {0, -120},
+                    {}, {}, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(handle, &wheel);
+  EXPECT_THAT(buttons(4), ElementsAre("down 3 at 150,160", "up 3 at 150,160", "down 5 at 150,160",
+                                      "up 5 at 150,160"));
+}
+
+TEST_P(RealServer, TextAndKeysArrive) {
+  connectToDesktop();
+  QString text;
+  while (text.size() < 250) text += "THE QUICK Brown Fox, 12 (jumps)? `a~b|c\\ ";
+  sendFromTextArea(text.left(250));
+  expectTyped(text.left(250).toStdString());
+
+  tap("Ctrl");
+  type("ab");
+  tapKey("SESSION_ARROW_KEYS");
+  tap("Up");
+  tap("^");
+  hardwareKey(true, KEY_LEFT, Qt::Key_Left);
+  hardwareKey(false, KEY_LEFT, Qt::Key_Left);
+  hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareKey(true, KEY_Q, Qt::Key_Q, "Q");
+  ASSERT_TRUE(spinUntil([&] { return desktop().keysPressed().size() >= 6; }));
+  EXPECT_THAT(desktop().keysPressed(), ElementsAre('a', 'b', XK_Up, '^', XK_Left, 'Q'));
+  for (const DesktopEvent& event : desktop().events(Kind::KeyDown)) {
+    if (event.code == 'a' || event.code == 'b') {
+      EXPECT_EQ(event.control, event.code == 'a');
+    }
+  }
+
+  // The menu takes the focus, and with it go the two keys that are still held.
+  tapKey("DONE");
+  tapKey("SESSION_MENU");
+  EXPECT_TRUE(spinUntil([&] {
+    return desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
+  }));
+}
+
+TEST_P(RealServer, TheGermanLayoutTypesWhatWasWritten) {
+  host_.keyboardLanguage = "German (Germany)";
+  connectToDesktop();
+  sendFromTextArea("zy@");
+  expectTyped("zy@");
+  type("zy@");
+  tapKey("SESSION_ARROW_KEYS");
+  tap("=");
+  tap("/");
+  expectTyped("zy@=/");
+}
+
+TEST_P(RealServer, TheSnapshotAndTheWindowEqualTheRemoteScreen) {
+  connectToDesktop();
+  const Picture picture = noisyPicture(640, 480);
+  desktop().paint(picture);
+  const QImage expected(reinterpret_cast<const uchar*>(picture.pixels.data()), 640, 480,
+                        QImage::Format_RGB32);
+  const auto equals = [&](const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB555) ==
+           expected.convertToFormat(QImage::Format_RGB555);
+  };
+  ASSERT_TRUE(spinUntil([&] { return equals(remote().snapshot()); }));
+  EXPECT_TRUE(equals(remote().myScrollViewSubView()->grab().toImage()));
+
+  remote().zoomToggle();
+  chooseFromMenu(localized("DESKTOP_SNAPSHOT_TEXT"));
+  answer("OK");
+  EXPECT_EQ(alertMessage(), localized("SNAPSHOT_COMPLETION_ALERT"));
+  const QFileInfoList saved = QDir(platform::picturesFolder()).entryInfoList(QDir::Files);
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_TRUE(equals(QImage(saved.front().filePath())));
+}
+
+TEST_P(RealServer, AKilledServerGivesOneAlertAndThenTheList) {
+  connectToDesktop();
+  server().kill();
+  ASSERT_TRUE(waitForAlert());
+  const char* reason = rdp_ ? "RDP_SESSION_DISCONNECTED_TEXT" : "SESSION_DISCONNECTED_TEXT";
+  EXPECT_THAT(alertMessage().toStdString(), StartsWith(localized(reason).toStdString()));
+  answer("OK");
+  skip(5s);
+  EXPECT_TRUE(isAtList());
+  EXPECT_FALSE(alert());
+  EXPECT_FALSE(gConnectedFlag);
+}
+
+TEST_P(RealServer, TwentyRoundsLeaveNothingBehind) {
+  std::pair<size_t, size_t> afterFirstRound;
+  const auto threadsAndDescriptors = [] {
+    return std::pair(entriesIn("/proc/self/task"), entriesIn("/proc/self/fd"));
+  };
+  for (int round = 0; round < 20 && !HasFailure(); ++round) {
+    connect(host_);
+    chooseFromMenu("Disconnect");
+    EXPECT_TRUE(isAtList());
+    EXPECT_TRUE(spinUntil([] { return !gConnectedFlag; }));
+    EXPECT_FALSE(alert());
+    if (round == 0) afterFirstRound = threadsAndDescriptors();
+  }
+  // Pooled threads come and go by themselves, so only growth counts.
+  EXPECT_TRUE(spinUntil([&] { return threadsAndDescriptors().first <= afterFirstRound.first; }));
+  EXPECT_LE(threadsAndDescriptors().second, afterFirstRound.second);
+}
+
+class EitherProtocol : public SessionTest, public ::testing::WithParamInterface<Protocol> {};
+
+INSTANTIATE_TEST_SUITE_P(Session, EitherProtocol, ::testing::Values(Protocol::Rdp, Protocol::Vnc),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(EitherProtocol, CancelWhileConnectingReturnsAtOnceAndTheNextStartIsNotStuck) {
+  ScriptedServer silent(ScriptedServer::staySilent);
+  open(loopbackHost(GetParam(), silent.port()));
+  tap("Cancel");
+  EXPECT_TRUE(isAtList());
+
+  bool started = false;
+  screen_->whenSessionHasEnded([&] { started = !gConnectedFlag; });
+  EXPECT_TRUE(spinUntil([&] { return started && silent.openConnections() == 0; }));
+  skip(30s);
+  EXPECT_FALSE(alert());
+  EXPECT_FALSE(screen_->gRV());
+}
+
+TEST_P(EitherProtocol, ARefusedConnectionIsExplainedAndNotTriedAgain) {
+  open(loopbackHost(GetParam(), freePort()));
+  ASSERT_TRUE(waitForAlert());
+  EXPECT_THAT(alertMessage().toStdString(),
+              StartsWith(localized("COULD_NOT_CONNECT_TO_SERVER").toStdString() + "\n\n"));
+  answer("OK");
+  skip(5s);
+  settle();
+  EXPECT_TRUE(isAtList());
+  EXPECT_FALSE(screen_->gRV());
+}
+
+class NlaPrompt : public SessionTest {
+ protected:
+  void openWithWrongPassword() {
+    ConnectionLoginInfo host = loopbackHost(Protocol::Rdp, server_.port());
+    host.password = "wrong";
+    host.nla = true;
+    open(host);
+    ASSERT_TRUE(spinUntil([&] { return sees("Submit"); }));
+    EXPECT_FALSE(alert());
+  }
+
+  void submit(const QString& password) {
+    fill("User Name", "user");
+    fill("Password", password);
+    tap("Submit");
+  }
+
+  TrustedAuthority trusted_;
+  NlaServer server_{{.password = "sécret€"}};
+};
+
+TEST_F(NlaPrompt, AWrongPasswordAsksAgainAndTheRightOneConnects) {
+  setUpForm(kPhonePortrait);
+  openWithWrongPassword();
+  submit(QString(256, u'x'));
+  EXPECT_THAT(alertMessage().toStdString(), HasSubstr("too long"));
+  answer("OK");
+  submit("still wrong");
+  ASSERT_TRUE(waitForAlert());
+  EXPECT_EQ(alertMessage(), localized("NLA_INVALID_CREDENTIALS"));
+  answer("OK");
+
+  submit("sécret€");
+  ASSERT_TRUE(spinUntil([&] { return !screen_->spinnerSpinning(); }));
+  EXPECT_FALSE(alert());
+  EXPECT_FALSE(screen_->modalViewController());
+  EXPECT_EQ(remote().screenSize(), QSize(640, 480));
+}
+
+TEST_F(NlaPrompt, EveryWayOutReleasesTheWaitingThread) {
+  const std::function<void()> waysOut[] = {
+      [&] { tap("Cancel"); },
+      [&] { screen_->exitView(); },
+      [&] {
+        submit("still wrong");
+        if (alert()) answer("OK");
+        tap("Cancel");
+      },
+  };
+  for (const auto& leave : waysOut) {
+    openWithWrongPassword();
+    leave();
+    ASSERT_TRUE(spinUntil([] { return !gConnectedFlag; }));
+    EXPECT_TRUE(isAtList());
+    EXPECT_FALSE(window().topOverlay());
+  }
+}
+
+}  // namespace
+}  // namespace zerb::test
