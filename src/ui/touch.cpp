@@ -65,10 +65,11 @@ bool isFromMouse(const QMouseEvent& event) {
 }
 
 bool TouchTracker::windowEvent(QEvent* event) {
-  const bool touches = event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate;
-  if (event->type() == QEvent::TouchCancel ||
-      (touches && static_cast<QTouchEvent*>(event)->pointCount() > 1))
-    cancel();
+  if (event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate) {
+    severalFingers_ = static_cast<QTouchEvent*>(event)->pointCount() > 1;
+    if (severalFingers_) cancel();
+  }
+  if (event->type() == QEvent::TouchCancel) cancel();
   return false;
 }
 
@@ -96,6 +97,8 @@ bool TouchTracker::viewEvent(QEvent* event) {
 }
 
 void TouchTracker::begin(const QMouseEvent& event) {
+  // Fingers that land together are reported before the press that stands for the first of them.
+  if (severalFingers_ && !isFromMouse(event)) return;
   const QPointF where = event.scenePosition();
   const bool continues = event.timestamp() - releaseTime_ <= kTapSequenceMs &&
                          distance(where, start_) <= kTapSequenceReach;

@@ -80,6 +80,7 @@ class TouchTracker : public InputWatcher {
   quint64 pressTime_ = 0;
   quint64 releaseTime_ = 0;
   bool active_ = false;
+  bool severalFingers_ = false;
 };
 
 /// Recognises two- and three-finger gestures anywhere on a widget or its children, which still get

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "agent/agent_requests.h"
@@ -30,11 +31,10 @@ void sendRealURL(const QString& address) {
 
 QString createSearchEngineQuery(const QString& text) {
   // Escapes that were typed stand for their characters; a stray percent sign stands for itself.
-  const QString words = QUrl::fromPercentEncoding(QUrl::toPercentEncoding(text, "%"));
-  const bool escapesAreSound =
-      QUrl("?" + QUrl::toPercentEncoding(text, "%"), QUrl::StrictMode).isValid() &&
-      !words.contains(QChar::ReplacementCharacter);
-  return kSearchAddress + QUrl::toPercentEncoding(escapesAreSound ? words : text);
+  static const QRegularExpression strayPercent("%(?![0-9A-Fa-f]{2})");
+  const QString words = QUrl::fromPercentEncoding(text.toUtf8());
+  const bool decodes = !text.contains(strayPercent) && !words.contains(QChar::ReplacementCharacter);
+  return kSearchAddress + QUrl::toPercentEncoding(decodes ? words : text);
 }
 
 AddressBar::AddressBar(QWidget* screen)

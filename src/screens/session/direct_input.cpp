@@ -17,6 +17,11 @@ constexpr auto kHoldTime = 500ms;
 constexpr int kEdgeWidth = 16;
 constexpr int kEdgePanSpeed = 600;
 
+// The release that calls off a finger's press, when scrolling begins, only looks like a mouse's.
+bool isRealMouse(const QMouseEvent& event) {
+  return ui::isFromMouse(event) && !ui::isCancelledPress(event);
+}
+
 std::optional<MouseButton> remoteButton(Qt::MouseButton button) {
   switch (button) {
     case Qt::LeftButton: return MouseButton::Left;
@@ -46,7 +51,7 @@ bool DirectInput::eventFilter(QObject*, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
-      if (!ui::isFromMouse(static_cast<QMouseEvent&>(*event))) return false;
+      if (!isRealMouse(static_cast<QMouseEvent&>(*event))) return false;
       mouseEvent(static_cast<QMouseEvent&>(*event));
       break;
     case QEvent::Wheel:

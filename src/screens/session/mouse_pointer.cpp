@@ -50,6 +50,7 @@ void MousePointer::setupMouseCursorView(bool show, bool animated) {
     target.moveCenter(screen.center());
     if (view_->isHidden()) view_->setGeometry(parked);
     view_->show();
+    view_->raise();
   }
   ui::animateGeometry(view_, target, animated ? kSlideTime : 0ms,
                       [this] { view_->setVisible(visible_); });

@@ -68,7 +68,7 @@ class SessionChrome : public QWidget {
   void layOut(std::chrono::milliseconds duration);
   void placeBottomBars(int lift);
 
-  // In the order in which they stack.
+  // In the order in which they stack, but for the pointer, which comes to the front.
   QPointer<RemoteView> remoteView_;
   QWidget* clickHighlight_;
   MousePointer pointer_;

@@ -62,6 +62,7 @@ void SessionMenu::createActionSheet1() {
     if (!screen_.gRV()) return screen_.exitView();
     if (index < std::ssize(list)) list[index].action();
   });
+  connect(sheet_, &ui::ActionSheet::dismissed, &screen_.chrome(), &SessionChrome::captureKeyboard);
   sheet_->showFromBarButtonItem(screen_.chrome().toolbars().gearButton());
 }
 
