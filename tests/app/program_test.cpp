@@ -1,4 +1,5 @@
 // The built program, started as a user starts it.
+#include <X11/keysym.h>
 #include <gmock/gmock.h>
 
 #include <csignal>
@@ -60,6 +61,30 @@ TEST_F(Program, OpensAFileForASecondInstanceAndEndsInOrderWhenClosed) {
   ASSERT_TRUE(waitUntil([&] { return program.shows(kRemoteDesktop); }));
   program.closeWindow();
   expectOrderlyEnd(program);
+}
+
+TEST_F(Program, PassesARealMouseAndKeyboardToTheRemoteDesktop) {
+  using Kind = test::DesktopEvent::Kind;
+  RunningProgram program(profile_.path(), {"--device", "tablet", file_});
+  // Only when the connecting indicator has gone is the desktop undimmed.
+  QRect shown;
+  ASSERT_TRUE(waitUntil([&] { return (shown = program.find(kRemoteDesktop)).width() == 640; }));
+  program.xdotool({"search", "--onlyvisible", "--class", "tessaravund", "windowfocus", "--sync"});
+  program.xdotool({"mousemove", std::to_string(shown.x() + 123), std::to_string(shown.y() + 45),
+                   "click", "1", "click", "2", "click", "3", "click", "4", "key", "a", "shift+b",
+                   "Tab", "Escape", "Up", "Delete", "F5"});
+
+  test::XDesktop& desktop = server_.desktop();
+  EXPECT_TRUE(waitUntil([&] { return desktop.keysPressed().size() >= 7; }));
+  EXPECT_THAT(desktop.keysPressed(),
+              testing::ElementsAre('a', 'B', XK_Tab, XK_Escape, XK_Up, XK_Delete, XK_F5));
+  std::vector<uint32_t> buttons;
+  for (const test::DesktopEvent& press : desktop.events(Kind::ButtonDown)) {
+    EXPECT_EQ(QPoint(press.x, press.y), QPoint(123, 45));
+    buttons.push_back(press.code);
+  }
+  EXPECT_THAT(buttons, testing::ElementsAre(1, 2, 3, 4));
+  EXPECT_EQ(desktop.events(Kind::ButtonUp).size(), buttons.size());
 }
 
 TEST(CommandLine, IsAnsweredWithoutADisplay) {

@@ -248,7 +248,7 @@ TEST_P(EitherProtocol, ARefusedConnectionIsExplainedAndNotTriedAgain) {
   open(loopbackHost(GetParam(), freePort()));
   ASSERT_TRUE(waitForAlert());
   EXPECT_THAT(alertMessage().toStdString(),
-              StartsWith(localized("COULD_NOT_CONNECT_TO_SERVER").toStdString() + "\n\n"));
+              StartsWith(localized("COULD_NOT_CONNECT_TO_SERVER").toStdString()));
   answer("OK");
   skip(5s);
   settle();

@@ -2,7 +2,7 @@
 #include <QPaintEvent>
 #include <thread>
 
-#include "agent/agent_state.h"
+#include "agent/virtual_channel_handler.h"
 #include "desktop/credential_hand_over.h"
 #include "desktop/drawing_bridge.h"
 #include "desktop/error_log.h"
@@ -15,7 +15,7 @@
 #include "screens/session/address_bar.h"
 #include "screens/session/protocol_session.h"
 #include "screens/session/session_hooks.h"
-#include "support/qt/direct_agent.h"
+#include "support/scripted_agent.h"
 
 namespace zerb::test {
 namespace {
@@ -193,6 +193,20 @@ TEST(WebSearch, EscapesTheText) {
 
 class WithAgent : public SessionTest {
  protected:
+  WithAgent() {
+    constexpr auto kChannel = ScriptedAgent::Channel::Agent;
+    auto& channel = VirtualChannelHandler::sharedInstance();
+    channel.setMainThreadPoster([](auto task) { platform::postToMainThread(std::move(task)); });
+    setAgentSender([this](ByteSpan bytes) {
+      agent_.feed(kChannel, asText(bytes));
+      return 0;
+    });
+    agent_.setOutput(kChannel, [&channel](const std::string& message) {
+      channel.handleIncomingVirtualChannelCommands(asBytes(message));
+    });
+  }
+  ~WithAgent() override { setAgentSender(nullptr); }
+
   void connectWithAgent() {
     connectQuietly();
     agent_.announce();
@@ -208,7 +222,7 @@ class WithAgent : public SessionTest {
     return spinUntil([&] { return agent_.count(code) > 0; });
   }
 
-  DirectAgent agent_;
+  ScriptedAgent agent_;
 };
 
 TEST_F(WithAgent, BrowserMode) {

@@ -7,8 +7,8 @@
 namespace zerb::test {
 
 RunningProgram::RunningProgram(const QString& profileFolder,
-                               const std::vector<std::string>& arguments)
-    : profileFolder_(profileFolder.toStdString()) {
+                               const std::vector<std::string>& arguments, QSize screenSize)
+    : profileFolder_(profileFolder.toStdString()), screen_(screenSize.width(), screenSize.height()) {
   screen_.desktop();  // its backdrop must come first, to lie beneath the program's window
   process_ = std::make_unique<Process>(command(arguments));
 }
@@ -26,6 +26,17 @@ Command RunningProgram::command(const std::vector<std::string>& arguments) const
 bool RunningProgram::shows(uint32_t colour) {
   constexpr int kEnoughPixels = 5000;
   return std::ranges::count(screen_.desktop().dump().pixels, colour) >= kEnoughPixels;
+}
+
+QRect RunningProgram::find(uint32_t colour) {
+  const Picture picture = screen_.desktop().dump();
+  QRect found;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.at(x, y) == colour) found |= QRect(x, y, 1, 1);
+    }
+  }
+  return found;
 }
 
 std::string RunningProgram::xdotool(std::vector<std::string> arguments) {

@@ -1,6 +1,7 @@
 // The built program itself, in a real window on an X server of its own.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <memory>
 
@@ -15,7 +16,8 @@ class RunningProgram {
   static constexpr int kScreenHeight = 800;
 
   // The program is started with `--profile profileFolder` and the further arguments.
-  RunningProgram(const QString& profileFolder, const std::vector<std::string>& arguments = {});
+  RunningProgram(const QString& profileFolder, const std::vector<std::string>& arguments = {},
+ QSize screenSize = {kScreenWidth, kScreenHeight});
 
   // The command that starts another instance on the same profile and screen.
   Command command(const std::vector<std::string>& arguments) const;
@@ -23,6 +25,8 @@ class RunningProgram {
 
   // Whether a good part of the screen has this colour, 0xRRGGBB, by now.
   bool shows(uint32_t colour);
+  // The smallest rectangle of the screen around everything of this colour.
+  QRect find(uint32_t colour);
   // Runs xdotool on the program's screen and gives its output.
   std::string xdotool(std::vector<std::string> arguments);
   // Asks the window to close, as a window manager does.
@@ -31,7 +35,7 @@ class RunningProgram {
  private:
   std::string profileFolder_;
   TempDir runtimeFolder_;
-  XvfbServer screen_{kScreenWidth, kScreenHeight};
+  XvfbServer screen_;
   std::unique_ptr<Process> process_;
 };
 
