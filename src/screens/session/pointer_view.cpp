@@ -24,12 +24,12 @@ struct Box {
 
 // Where boxes overlap, the earlier one has the touch.
 constexpr Box kBoxes[] = {
-    {Part::Expander, {18, 98}, "dash-lg", "three-dots"},
-    {Part::RightClick, {108, 20}, "menu-button-wide", nullptr},
-    {Part::Combinations, {109, 104}, "command", nullptr},
-    {Part::Scroll, {123, 61}, "chevron-expand", nullptr},
-    {Part::Keyboard, {63, 118}, "keyboard", nullptr},
-    {Part::CloseOut, {118, 0}, nullptr, "x-lg"},
+    {Part::Expander, {18, 98}, "pointer_collapse.png", "pointer_expand.png"},
+    {Part::RightClick, {108, 20}, "right_click.png", nullptr},
+    {Part::Combinations, {109, 104}, "key_combinations.png", nullptr},
+    {Part::Scroll, {123, 61}, "pointer_scroll.png", nullptr},
+    {Part::Keyboard, {63, 118}, "keyboard.png", nullptr},
+    {Part::CloseOut, {118, 0}, nullptr, "pointer_close.png"},
 };
 
 void paintArrow(QPainter& painter) {
@@ -71,7 +71,7 @@ void PointerView::setLitPart(std::optional<Part> part) {
 
 void PointerView::paintEvent(QPaintEvent*) {
   ui::SmoothPainter painter(this);
-  paintDisc(painter, kBody, Part::Body, "arrows-move");
+  paintDisc(painter, kBody, Part::Body, "pointer_move.png");
   for (const Box& candidate : kBoxes) {
     if (const char* icon = expanded_ ? candidate.expandedIcon : candidate.collapsedIcon) {
       paintDisc(painter, box(candidate.part) - (QMargins() + 2), candidate.part, icon);
@@ -88,7 +88,7 @@ void PointerView::paintDisc(QPainter& painter, const QRectF& rect, Part part,
   ui::fillRounded(painter, rect, radius, litPart_ == part ? ui::theme::kWarning : resting);
   ui::strokeRounded(painter, rect, radius, ui::withAlpha(ui::theme::kOnNavy, 0.9), 1.5);
   const QMarginsF padding = QMarginsF() + rect.width() * (part == Part::Body ? 0.32 : 0.25);
-  ui::Image::symbol(icon).paint(painter, rect - padding, ui::theme::kOnNavy);
+  ui::Image::named(icon).paint(painter, rect - padding, ui::theme::kOnNavy);
 }
 
 }  // namespace zerb

@@ -81,9 +81,9 @@ RemoteScrollView::RemoteScrollView(std::shared_ptr<Surface> surface, QWidget* pa
   connect(this, &ZoomScrollView::didZoom, this, followPage);
 }
 
-void RemoteScrollView::setFittingArea(QSize area) {
+void RemoteScrollView::setFittingArea(QSize area, bool staysFitted) {
   if (area == area_ || area.isEmpty()) return;
-  const bool fitted = isFitted();
+  const bool fitted = staysFitted && isFitted();
   area_ = area;
   updateContent(fitted);
 }

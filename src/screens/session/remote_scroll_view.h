@@ -21,7 +21,7 @@ class RemoteScrollView : public ui::ZoomScrollView {
   SurfaceView* surfaceView() const { return surfaceView_; }
 
   // The area that the whole desktop is fitted to. The view itself is smaller under a keyboard.
-  void setFittingArea(QSize area);
+  void setFittingArea(QSize area, bool staysFitted);
   void setDesktopSize(QSize size);
 
   void zoomToFit();

@@ -127,7 +127,8 @@ void RemoteView::hideEvent(QHideEvent*) {
 
 void RemoteView::layOut() {
   scrollView_->setGeometry(0, 0, width(), std::max(height() - coveredHeight_, 1));
-  scrollView_->setFittingArea(size());
+  // A web page is scrolled rather than shrunk.
+  scrollView_->setFittingArea(size(), application_ != kBrowserApplication);
 }
 
 void RemoteView::zoomToggle() {

@@ -30,7 +30,7 @@ class SurfaceView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void paintStrip(QPainter& painter, const QRect& strip);
+  void paintRect(QPainter& painter, const QRect& rect);
 
   std::shared_ptr<Surface> surface_;
   QSize desktopSize_;

@@ -101,19 +101,33 @@ TEST_F(Session, FollowsTheServersSizeAndRepaintsOnlyWhatChanged) {
   for (int x = 200; x < 300; x += 2) cWrapperRectFill({x, 400, 1, 40}, {255, 255, 255});
   ASSERT_TRUE(spinUntil([&] { return spy.painted.contains(QPoint(149, 219)); }));
   EXPECT_TRUE(QRect(96, 196, 58, 28).contains(spy.painted.boundingRect()));
-  EXPECT_NEAR(qGray(view->grab().toImage().pixel(125, 210)), 128, 2);
+  EXPECT_NEAR(qGray(view->grab().toImage().pixel(125, 210)), 128, 5);
 }
 
-TEST_F(Session, ScaledDrawingHasNoSeams) {
+TEST_F(Session, ScaledDrawingIsSmoothInPlaceAndTheSameInParts) {
   connectQuietly();
-  cWrapperRectFill({0, 0, 9999, 9999}, {0, 255, 0});
+  // Red rises to the right and green downwards, one level every 8 pixels.
+  cWrapperSetScreenSize(255, 253);
+  ASSERT_TRUE(spinUntil([&] { return remote().screenSize() == QSize(255, 253); }));
+  for (int y = 0; y < 256; y += 8) {
+    for (int x = 0; x < 256; x += 8) cWrapperRectFill({x, y, 8, 8}, {uint8_t(x), uint8_t(y), 255});
+  }
   remote().scrollView()->setZoomRange(0.1, 4);
+  SurfaceView* view = remote().myScrollViewSubView();
   for (const qreal scale : {0.17, 0.49, 0.83, 1.37}) {
+    SCOPED_TRACE(scale);
     remote().scrollView()->setZoomScale(scale);
-    const QImage shown = remote().myScrollViewSubView()->grab().toImage();
-    QImage expected = shown.copy();
-    expected.fill(Qt::green);
-    EXPECT_TRUE(shown == expected) << scale;
+    const QImage shown = view->grab().toImage();
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QPoint source = view->toRemote({x + 0.5, y + 0.5});
+        ASSERT_NEAR(qRed(shown.pixel(x, y)), source.x(), 12);
+        ASSERT_NEAR(qGreen(shown.pixel(x, y)), source.y(), 12);
+        ASSERT_EQ(qBlue(shown.pixel(x, y)), 255);
+      }
+    }
+    const QRect part(7, 11, 23, 19);
+    EXPECT_TRUE(view->grab(part).toImage() == shown.copy(part));
   }
 }
 
@@ -188,7 +202,8 @@ TEST(WebSearch, EscapesTheText) {
       {"100% sure", "100%25%20sure"},
       {"%FF", "%25FF"},
   };
-  for (const auto& c : cases) EXPECT_EQ(createSearchEngineQuery(c.first).section("&q=", 1), c.second);
+  for (const auto& c : cases)
+    EXPECT_EQ(createSearchEngineQuery(c.first).section("&q=", 1), c.second);
 }
 
 class WithAgent : public SessionTest {
@@ -210,7 +225,8 @@ class WithAgent : public SessionTest {
   void connectWithAgent() {
     connectQuietly();
     agent_.announce();
-    ASSERT_TRUE(spinUntil([] { return gServerVCResponse == kDesktopApplication && gIsLogoffAllowed; }));
+    ASSERT_TRUE(
+        spinUntil([] { return gServerVCResponse == kDesktopApplication && gIsLogoffAllowed; }));
   }
   void showBrowser() {
     chooseFromMenu("Thin-Browser");

@@ -8,7 +8,8 @@ namespace zerb::test {
 
 RunningProgram::RunningProgram(const QString& profileFolder,
                                const std::vector<std::string>& arguments, QSize screenSize)
-    : profileFolder_(profileFolder.toStdString()), screen_(screenSize.width(), screenSize.height()) {
+    : profileFolder_(profileFolder.toStdString()),
+      screen_(screenSize.width(), screenSize.height()) {
   screen_.desktop();  // its backdrop must come first, to lie beneath the program's window
   process_ = std::make_unique<Process>(command(arguments));
 }

@@ -17,7 +17,7 @@ class RunningProgram {
 
   // The program is started with `--profile profileFolder` and the further arguments.
   RunningProgram(const QString& profileFolder, const std::vector<std::string>& arguments = {},
- QSize screenSize = {kScreenWidth, kScreenHeight});
+                 QSize screenSize = {kScreenWidth, kScreenHeight});
 
   // The command that starts another instance on the same profile and screen.
   Command command(const std::vector<std::string>& arguments) const;
