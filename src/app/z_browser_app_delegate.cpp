@@ -152,6 +152,7 @@ void zBrowserAppDelegate::applicationWillTerminate() {
   // Ending the session clears what the agent reported.
   storeTerminationState(gServerVCResponse, sessionScreen_->searchBarText());
   sessionScreen_->shutDown();
+  sound_.cleanupSoundOutput();
   VCRawFileDownloader::sharedInstance().cancelAllDownloading();  // leaves no partial file
   discoveredComputers().saveConnections();
   platform::setIdleTimerDisabled(false);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "model/remote_sound.h"
 #include "platform/life_cycle.h"
 #include "screens/common/app_delegate.h"
 #include "screens/common/certificate_prompter.h"
@@ -24,6 +25,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   ~zBrowserAppDelegate() override;
 
   ui::Window& window() { return *window_; }
+  RemoteSound& remoteSound() { return sound_; }
   ComputerListViewController& compListViewController() { return *computerList_; }
 
   // Another instance was started: comes to the front and opens what that was given, if anything.
@@ -38,6 +40,8 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   void resetTabItems() override;
   void dismissSetupUI() override;
   void launchFromWeb(const QString& reference) override;
+  void initSoundDriver() override { sound_.initSoundDriver(); }
+  void pauseRDPSound() override { sound_.pauseRDPSound(); }
   void setMirroring(bool on) override;
   void setMirroredImage(const QImage& image) override;
 
@@ -53,6 +57,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   // Declared so that each outlives what refers to it.
   CertificatePrompter certificatePrompter_;
   std::unique_ptr<VDMController> vdmController_;
+  RemoteSound sound_;
   std::shared_ptr<MainZerbRDPViewController> sessionScreen_;
   std::shared_ptr<ComputerListViewController> computerList_;
   std::unique_ptr<TabModes> tabs_;

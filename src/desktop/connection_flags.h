@@ -20,7 +20,7 @@ inline std::atomic<bool> gDisconnectIsOKFlag = false;
 inline std::atomic<bool> gSocketOpenFlag = false;
 
 // The device's network: 0 not reachable, 1 a wired or wireless link, 2 cellular data.
-inline std::atomic<int> gConnectedToNetwork = 0;
+inline std::atomic<int> gConnectedToNetwork = 1;
 
 // Asks the RDP session loop to have the server send the whole screen again; the loop clears it.
 inline std::atomic<bool> gRequestRDPToRefreshFlag = false;

@@ -1,9 +1,5 @@
-// The stream in which an outgoing message is built, and the pool that recycles such streams.
+// The stream in which an outgoing message is built.
 #pragma once
-
-#include <memory>
-#include <mutex>
-#include <vector>
 
 #include "base/bytes.h"
 
@@ -42,20 +38,6 @@ class rdp_pdu {
   ByteWriter buffer_;
   ByteWriter header_;
   size_t cursor_ = 0;
-};
-
-// For messages that wait in a queue. Safe to use from any thread.
-class PduPool {
- public:
-  static constexpr size_t kMaxKept = 64;
-
-  // An empty stream.
-  std::unique_ptr<rdp_pdu> rdp_pdu_malloc();
-  void rdp_pdu_free(std::unique_ptr<rdp_pdu> pdu);
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<rdp_pdu>> kept_;
 };
 
 }  // namespace zerb

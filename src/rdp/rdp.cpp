@@ -6,6 +6,7 @@
 #include "desktop/connection_flags.h"
 #include "desktop/credential_hand_over.h"
 #include "desktop/drawing_bridge.h"
+#include "rdp/channels/virtual_channels.h"
 #include "rdp/connect.h"
 #include "rdp/session.h"
 #include "rdp/session_loop.h"
@@ -62,6 +63,9 @@ std::unique_ptr<rdp_session> resource_init(const StopSignal& stop, const RetrySt
   }
   session->nla_flags = retry.nla_flags;
   session->triedCredssp = retry.triedCredssp;
+  session->channels = vchannel_init(
+      session->settings, session->bulk,
+      [&owner = *session](rdp_pdu& chunk, uint16_t id) { owner.sendOnChannel(chunk, id); });
   gSessionExists = true;
   return session;
 }

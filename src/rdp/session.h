@@ -74,7 +74,6 @@ struct rdp_session {
 
   // For a message that is sent as soon as it is built.
   rdp_pdu sendStream;
-  PduPool pool;
   BulkContext bulk;
 
   // Null in a session without virtual channels. Last, so that it ends before what it uses.

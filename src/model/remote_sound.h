@@ -1,0 +1,48 @@
+// When the remote computer's sound plays on the device: from the first block of a session until the
+// session's screen goes away.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "model/audio_controller.h"
+
+namespace zerb {
+
+// While it exists, arriving sound starts its output. It must outlive every session. Any thread may
+// call it; starts and stops reach the output in the order in which they were made.
+class RemoteSound {
+ public:
+  enum class Interruption { Ends = 0, Begins = 1 };
+
+  RemoteSound();
+  ~RemoteSound();
+
+  // Creates the output, once, unless gSoundQualityPref says that sound is off.
+  void initSoundDriver();
+
+  void enableRDPSound();
+  void pauseRDPSound();
+
+  // Something else needs the device. What was playing resumes afterwards.
+  void audioInterruptionListenerCallback(Interruption state);
+
+  // At termination: gives up the device for good.
+  void cleanupSoundOutput();
+
+  bool soundOutputIsRunning() const;
+
+ private:
+  void setEnabled(bool enabled);
+
+  mutable std::mutex mutex_;
+  std::unique_ptr<AudioController> mainAudioController_;
+  bool mainAudioControllerInited_ = false;
+  bool soundEnabled_ = false;
+  bool audioPaused_ = false;
+};
+
+// Looks at the network again and stores what it finds in gConnectedToNetwork.
+int getConnectedToNetworkStatus();
+
+}  // namespace zerb
