@@ -1,5 +1,6 @@
 #include "model/rdp_file.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <algorithm>
 
