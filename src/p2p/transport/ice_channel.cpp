@@ -73,6 +73,8 @@ void IceChannel::connectAgentSignals() {
     self(data).onStateChanged(state);
   };
   const auto onDatagram = [](NiceAgent*, guint, guint, guint length, gchar* bytes, gpointer data) {
+    // Our loop never nests. Guarding a source against that costs GLib four system calls a datagram.
+    if (GSource* source = g_main_current_source()) g_source_set_can_recurse(source, TRUE);
     self(data).SignalReadPacket(asBytes({bytes, length}));
   };
   g_signal_connect(agent_, "new-candidate-full", G_CALLBACK(onCandidate), this);
