@@ -5,6 +5,8 @@
 #include "screens/connections/computer_list_view_controller.h"
 #include "screens/connections/main_split_view_controller.h"
 #include "screens/files/json_table_view_controller.h"
+#include "screens/help/intro_view_controller.h"
+#include "screens/help/ipad_help_split_view_controller.h"
 #include "screens/settings/connection_settings_table_view_controller.h"
 #include "screens/settings/settings_split_view_controller.h"
 #include "ui/tab_bar_controller.h"
@@ -37,6 +39,15 @@ Tab makeSettingsTab() {
   return makeTab(root, "SETTINGS_NAVIGATION_TITLE", "Settings_icon.png");
 }
 
+Tab makeHelpTab() {
+  ui::ViewControllerPtr root;
+  if (isDeviceIPad())
+    root = std::make_shared<iPadHelpSplitViewController>();
+  else
+    root = std::make_shared<HelpTableViewController>();
+  return makeTab(root, "editLabelTextForMyComputerConnectionHelp", "info_icon.png");
+}
+
 Tab makeLocalFilesTab(bool atHome) {
   auto list = std::make_shared<jsonTableViewController>(TableType::LocalFiles);
   list->setIsHomeLocalFileBrowser(atHome);
@@ -61,13 +72,16 @@ std::vector<Tab> makeSessionTabs() {
 TabModes::TabModes(std::shared_ptr<ComputerListViewController> computerList)
     : tabBar_(std::make_shared<ui::TabBarController>()),
       computersTab_(makeComputersTab(computerList)),
-      homeTabs_{computersTab_, makeSettingsTab(), makeLocalFilesTab(true)} {}
+      homeTabs_{computersTab_, makeSettingsTab(), makeHelpTab(), makeLocalFilesTab(true)} {}
 
 void TabModes::setActiveTabBar(TabBarMode mode) {
   if (mode == TabBarMode::IntroSignIn && !isDeviceIPad()) return;
   rememberSelection();
   mode_ = mode;
-  if (mode == TabBarMode::SessionFiles) {
+  tabBar_->setTabBarHidden(showsIntro());
+  if (showsIntro()) {
+    show({makeIntroTab()}, 0);
+  } else if (mode == TabBarMode::SessionFiles) {
     sessionTabs_ = makeSessionTabs();
     show(sessionTabs_, sessionTabIndex_);
   } else {
@@ -83,8 +97,23 @@ void TabModes::resetTabItems() {
 }
 
 void TabModes::dismissSetupUI() {
-  if (mode_ == TabBarMode::Intro || mode_ == TabBarMode::IntroSignIn)
-    setActiveTabBar(TabBarMode::Home);
+  if (!showsIntro()) return;
+  ui::playTransition(tabBar_->view(), ui::Transition::Fade);
+  setActiveTabBar(TabBarMode::Home);
+}
+
+bool TabModes::showsIntro() const {
+  return mode_ == TabBarMode::Intro || mode_ == TabBarMode::IntroSignIn;
+}
+
+Tab TabModes::makeIntroTab() {
+  using State = IntroViewController::State;
+  auto intro = std::make_shared<IntroViewController>(
+      [this] { dismissSetupUI(); }, mode_ == TabBarMode::Intro ? State::Welcome : State::SignIn);
+  intro->clearState();
+  auto tab = std::make_shared<ui::NavigationController>(intro);
+  tab->setNavigationBarHidden(true);
+  return tab;
 }
 
 void TabModes::rememberSelection() {

@@ -27,6 +27,8 @@ class TabModes {
  private:
   using Tab = std::shared_ptr<ui::NavigationController>;
 
+  bool showsIntro() const;
+  Tab makeIntroTab();
   void rememberSelection();
   void show(const std::vector<Tab>& tabs, int selectedIndex);
 

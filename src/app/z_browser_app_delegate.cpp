@@ -20,7 +20,10 @@
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
 #include "screens/connections/computer_list_view_controller.h"
+#include "screens/help/help_table_view_controller.h"
+#include "screens/help/intro_view_controller.h"
 #include "screens/session/main_zerb_rdp_view_controller.h"
+#include "screens/session/session_hooks.h"
 #include "screens/session/session_state.h"
 #include "ui/tab_bar_controller.h"
 
@@ -55,8 +58,9 @@ zBrowserAppDelegate::zBrowserAppDelegate(const QString& launchReference)
   const bool isNewUser =
       !discoveredComputers().isCredentialsAvailable() && computerList_->savedComputers().empty();
   setActiveTabBar(isDeviceIPad() && isNewUser && !opensFile ? TabBarMode::Intro : TabBarMode::Home);
-  window_->setRootViewController(tabs_->tabBarControl());
+  // Before the list first appears, so that it puts no welcome in the session's way.
   if (opensFile) launchFromWeb(broughtIntoDocuments(launchReference));
+  window_->setRootViewController(tabs_->tabBarControl());
 }
 
 zBrowserAppDelegate::~zBrowserAppDelegate() {
@@ -78,6 +82,9 @@ void zBrowserAppDelegate::loadPreferences() {
 void zBrowserAppDelegate::doMainInit() {
   connectAgentChannels();
   vdmController_ = std::make_unique<VDMController>();
+  gSessionHooks.makeHelpTable = [](ui::Action done) {
+    return std::make_shared<HelpTableViewController>(std::move(done));
+  };
   sessionScreen_ = std::make_shared<MainZerbRDPViewController>();
   computerList_ = std::make_shared<ComputerListViewController>();
   tabs_ = std::make_unique<TabModes>(computerList_);
@@ -121,6 +128,10 @@ ui::NavigationController* zBrowserAppDelegate::gTopNav() {
 
 BrokerFrontEnd* zBrowserAppDelegate::brokerFrontEnd() {
   return vdmController_.get();
+}
+
+ui::ViewControllerPtr zBrowserAppDelegate::makeIntroViewController() {
+  return std::make_shared<IntroViewController>([this] { computerList_->dismissSetupUI(); });
 }
 
 void zBrowserAppDelegate::setActiveTabBar(TabBarMode mode) {

@@ -36,6 +36,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   ui::NavigationController* gTopNav() override;
   MainZerbRDPViewController* userLocalViewController() override { return sessionScreen_.get(); }
   BrokerFrontEnd* brokerFrontEnd() override;
+  ui::ViewControllerPtr makeIntroViewController() override;
   void setActiveTabBar(TabBarMode mode) override;
   void resetTabItems() override;
   void dismissSetupUI() override;

@@ -29,6 +29,14 @@ void SplitViewController::setViewControllers(ViewControllerPtr master, ViewContr
   childrenChanged(false);
 }
 
+void SplitViewController::offerMasterOnOwnBar(const QString& buttonTitle) {
+  masterItem_->setTitle(buttonTitle);
+  connect(this, &SplitViewController::willHideViewController, this,
+          [this] { navigationItem()->setLeftBarButtonItem(masterItem_); });
+  connect(this, &SplitViewController::willShowViewController, this,
+          [this] { navigationItem()->setLeftBarButtonItem(nullptr); });
+}
+
 void SplitViewController::dismissMasterPopover(bool animated) {
   popover_->dismiss(animated);
 }

@@ -19,6 +19,8 @@ class SplitViewController : public ViewController {
   ViewController* detailViewController() const { return detail_.get(); }
 
   bool isMasterHidden() const { return masterHidden_; }
+  /// While the master is hidden, keeps the button that opens it on this controller's own bar.
+  void offerMasterOnOwnBar(const QString& buttonTitle);
   /// Closes the master's popover if it is open.
   void dismissMasterPopover(bool animated = true);
 

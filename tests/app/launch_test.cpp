@@ -50,7 +50,7 @@ TEST_F(Launch, AnEmptyProfileGetsItsDefaultsAndKeepsTheUsersChoices) {
   EXPECT_EQ(getSettingsItem(setting::kFullScreen), "YES");
   EXPECT_EQ(getSettingsItem(setting::kSoundQuality), "0");
   EXPECT_EQ(getSettingsItem(setting::kTransmitStats), "NO");
-  EXPECT_THAT(tabTitles(), ElementsAre("My Computers", "Settings", "Downloads"));
+  EXPECT_THAT(tabTitles(), ElementsAre("My Computers", "Settings", "Help", "Downloads"));
 
   setSettingsBool(false, setting::kFullScreen);
   launch();
@@ -58,7 +58,7 @@ TEST_F(Launch, AnEmptyProfileGetsItsDefaultsAndKeepsTheUsersChoices) {
 }
 
 TEST_F(Launch, HomeAndSessionTabsEachKeepTheirSelection) {
-  test::settleProfile({});
+  test::settleProfile({test::localComputer(ConnectionKind::Rdp, "Desk", 3389)});
   launch();
   tap("Settings");
   app().setActiveTabBar(TabBarMode::SessionFiles);

@@ -3,6 +3,7 @@
 #include "model/device_queries.h"
 #include "model/discovered_computers.h"
 #include "model/notification_names.h"
+#include "model/settings_access.h"
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
 #include "screens/common/app_delegate.h"
@@ -11,6 +12,7 @@
 #include "screens/connections/session_hand_over.h"
 #include "screens/connections/session_launcher.h"
 #include "screens/connections/statistics_consent.h"
+#include "screens/help/info_page_view_controller.h"
 #include "screens/settings/app_rater.h"
 #include "screens/settings/google_sign_in_view_controller.h"
 #include "ui/navigation_controller.h"
@@ -95,9 +97,34 @@ void ComputerListViewController::homeDidAppear() {
     showSetupUIOnce_ = false;
     presentIntroduction();
   }
+  checkUploadStats();
+  // Whatever covers the list has the user's attention; the questions wait for its end.
+  if (modalViewController() != nullptr) return;
+  if (shouldShowInfoPage()) return showInfoPage();
+  askFirstSightQuestions();
+}
+
+void ComputerListViewController::askFirstSightQuestions() {
   checkForStatsRequest(this);
   AppRater::appLaunched();
-  checkUploadStats();
+}
+
+bool ComputerListViewController::shouldShowInfoPage() const {
+  return !didLaunchFromWeb_ && !infoPageShown_ && getSettingsInt(setting::kShowInfoPage) != 0;
+}
+
+void ComputerListViewController::showInfoPage() {
+  infoPageShown_ = true;
+  const auto page = std::make_shared<InfoPageViewController>(
+      InfoPageViewController::welcomeContent(),
+      [this](std::optional<bool> showNextTime) { infoPageDismissed(showNextTime); });
+  setupScreen_ = page.get();
+  presentModalViewController(page);
+}
+
+void ComputerListViewController::infoPageDismissed(std::optional<bool> showNextTime) {
+  if (showNextTime) setSettingsBool(*showNextTime, setting::kShowInfoPage);
+  askFirstSightQuestions();
 }
 
 void ComputerListViewController::willRotateToInterfaceOrientation(ui::Orientation /*to*/) {
@@ -178,17 +205,12 @@ void ComputerListViewController::signInButtonPressed() {
 
 void ComputerListViewController::presentIntroduction() {
   const ui::ViewControllerPtr introduction = appDelegate().makeIntroViewController();
-  introduction_ = introduction.get();
+  setupScreen_ = introduction.get();
   if (introduction) presentModalViewController(introduction, false);
 }
 
 void ComputerListViewController::dismissSetupUI() {
-  if (introduction_ && modalViewController() == introduction_) dismissModalViewController(false);
-}
-
-void ComputerListViewController::buttonPressedSignInViewController(const QString& account,
-                                                                   const QString& password) {
-  discoveredComputers().startOrvaneProxyThread(account, password);
+  if (setupScreen_ && modalViewController() == setupScreen_) dismissModalViewController(false);
 }
 
 void ComputerListViewController::handleStatusInfo(int status) {

@@ -41,7 +41,6 @@ class ComputerListViewController : public ui::ViewController {
 
   // For the introduction.
   void signInButtonPressed();
-  void buttonPressedSignInViewController(const QString& account, const QString& password);
   void dismissSetupUI();
 
  protected:
@@ -59,6 +58,10 @@ class ComputerListViewController : public ui::ViewController {
   void dismissedConnectionPopup(ConnectionInfoPopupViewController::Page page, int tag);
   void dismissConnectionPopover();
   void presentIntroduction();
+  bool shouldShowInfoPage() const;
+  void showInfoPage();
+  void infoPageDismissed(std::optional<bool> showNextTime);
+  void askFirstSightQuestions();
   void handleStatusInfo(int status);
   void showStorageProblem(const QString& message);
 
@@ -69,9 +72,10 @@ class ComputerListViewController : public ui::ViewController {
   ui::BarButtonItem* editButton_;
   ui::BarButtonItem* addButton_;
   QPointer<ui::Popover> connectionPopover_;
-  QPointer<ui::ViewController> introduction_;
+  QPointer<ui::ViewController> setupScreen_;  // the introduction or the information page
   QPointer<ui::Alert> storageAlert_;
   bool didLaunchFromWeb_ = false;
+  bool infoPageShown_ = false;
   bool showSetupUIOnce_ = true;
   platform::Observation signOnStatus_;
   platform::Observation connectionsUpdated_;

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 
 #include "model/discovered_computers.h"
+#include "platform/services.h"
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
 
@@ -44,6 +45,12 @@ ui::Alert* showSignOnOutcome(int status, QObject* owner) {
       new ui::Alert(localized(key + "_TITLE"), localized(key), {localized("LABEL_FOR_OK")}, owner);
   alert->show();
   return alert;
+}
+
+QString companionDownloadHint() {
+  const QUrl page = platform::serviceUrl(platform::service::kHelpSite, "/companion");
+  if (page.isEmpty()) return {};
+  return localized("DOWNLOAD_COMPANION_FROM") + ' ' + page.toDisplayString();
 }
 
 AccountForm::AccountForm()

@@ -16,6 +16,9 @@ inline constexpr int kSignOnRefused = 2;
 bool isSignOnUnreachable(int status);
 ui::Alert* showSignOnOutcome(int status, QObject* owner);
 
+// Where the companion program can be had; empty without a help site.
+QString companionDownloadHint();
+
 // A card with the address, the password and one button.
 class AccountForm : public ui::Panel {
   Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include "model/discovered_computers.h"
 #include "model/notification_names.h"
-#include "platform/services.h"
 #include "platform/strings.h"
 #include "screens/settings/account_form.h"
 #include "screens/settings/form_page.h"
@@ -24,9 +23,7 @@ QWidget* AccountViewController::loadView() {
   page->addText(localized("WHY_USE_GOOGLE_INFO"), ui::theme::TextStyle::Subhead);
   page->add(form_);
   page->addNote(localized("QUENNET_SIGN_IN_BOTTOM_INFO_TEXT"));
-  const QUrl download = platform::serviceUrl(platform::service::kHelpSite, "/companion");
-  if (!download.isEmpty())
-    page->addNote(localized("DOWNLOAD_COMPANION_FROM") + ' ' + download.toDisplayString());
+  if (const QString hint = companionDownloadHint(); !hint.isEmpty()) page->addNote(hint);
   return page;
 }
 

@@ -72,14 +72,7 @@ SettingsSplitViewController::SettingsSplitViewController() {
     dismissMasterPopover();
   });
   setViewControllers(master, summary);
-
-  connect(this, &SplitViewController::willHideViewController, this,
-          [this](ui::BarButtonItem* item) {
-            item->setTitle(localized("SETTINGS_NAVIGATION_TITLE"));
-            navigationItem()->setLeftBarButtonItem(item);
-          });
-  connect(this, &SplitViewController::willShowViewController, this,
-          [this] { navigationItem()->setLeftBarButtonItem(nullptr); });
+  offerMasterOnOwnBar(title());
 }
 
 }  // namespace zerb
