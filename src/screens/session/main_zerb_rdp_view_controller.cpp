@@ -66,6 +66,8 @@ MainZerbRDPViewController::MainZerbRDPViewController()
   setTitle(localized("SESSION_TITLE"));
   setHidesBottomBarWhenPushed(true);
   setAvoidsKeyboard(false);
+  // Escape must not pop the screen from under a running session.
+  navigationItem()->setHidesBackButton(true);
 
   switchProgress_->setLabelText(localized("LOADING_TEXT"));
   switchProgress_->setLogo(ui::Image::named("zerb-logo-white.png"));

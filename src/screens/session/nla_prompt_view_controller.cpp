@@ -9,7 +9,7 @@
 namespace zerb {
 namespace {
 
-constexpr QSize kSheetSize{420, 340};
+constexpr QSize kSheetSize{420, 296};
 
 ui::TextField* makeField(const char* titleKey) {
   auto* field = new ui::TextField(localized(titleKey));

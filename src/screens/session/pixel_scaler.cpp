@@ -7,6 +7,7 @@
 
 // The inner loops are plain, and work in 16 bits, so that the compiler turns them into vector code.
 #if defined(__x86_64__)
+#include <immintrin.h>
 #define VECTORISED [[gnu::target_clones("avx2", "default")]]
 #else
 #define VECTORISED
@@ -20,6 +21,8 @@ constexpr int kColumnWeights = 32;
 constexpr int kRowWeights = 66;
 // A column of this many five-bit values still sums within ten bits.
 constexpr int kLargestReduction = 32;
+// Columns are gathered this many at a time, so their tables and the source row are padded.
+constexpr int kBlock = 8;
 
 uint16_t red(uint16_t pixel) {
   return pixel >> 10 & 31;
@@ -45,11 +48,19 @@ VECTORISED void convertRow(const uint16_t* from, uint32_t* to, size_t count) {
   }
 }
 
-// Each pair is a source pixel and its right neighbour, as they lie in memory.
-void gatherPairs(const uint16_t* from, const uint32_t* columns, uint32_t* pairs, size_t count) {
-#pragma GCC unroll 8
-  for (size_t x = 0; x < count; ++x) std::memcpy(&pairs[x], &from[columns[x]], sizeof(uint32_t));
+#if defined(__x86_64__)
+// Four pairs at a time: the columns advance by at most two, so eight pixels hold all four.
+[[gnu::target("avx2")]] void shufflePairs(const uint16_t* from, const uint32_t* columns,
+                                          const uint32_t* picks, uint32_t* pairs, size_t count) {
+  for (size_t x = 0; x < count; x += kBlock) {
+    const __m256i pixels =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(&from[columns[x + 4]]),
+                            reinterpret_cast<const __m128i*>(&from[columns[x]]));
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&picks[x]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&pairs[x]), _mm256_shuffle_epi8(pixels, bytes));
+  }
 }
+#endif
 
 VECTORISED void mixPairs(const uint32_t* __restrict pairs, const uint16_t* __restrict weights,
                          uint16_t* __restrict planes, size_t count) {
@@ -105,13 +116,15 @@ PixelScaler::PixelScaler(QSize desktop, QSize shown, int left, int width, bool s
       reduction_(std::clamp(desktop.width() / shown.width(), 1, kLargestReduction)) {
   if (desktop == shown) return;
   firstColumn_ = sampleAt(left, desktop.width(), shown.width(), kColumnWeights).index;
-  for (int x = left; x < left + width; ++x) {
+  for (int x = left; x < left + width + kBlock; ++x) {
     const Sample sample = sampleAt(x, desktop.width(), shown.width(), kColumnWeights);
     columns_.push_back(sample.index - firstColumn_);
     columnWeights_.push_back(sample.weight);
+    const uint32_t offset = columns_.back() - columns_[(x - left) / 4 * 4];
+    picks_.push_back(0x03020100 + offset * 0x02020202);
   }
-  source_.resize(columns_.back() + 2);
-  pairs_.resize(width_);
+  source_.resize(columns_.back() + kBlock);
+  pairs_.resize(width_ + kBlock);
   for (Line& line : lines_) line.planes.resize(3 * width_);
 }
 
@@ -142,10 +155,22 @@ const PixelScaler::Line& PixelScaler::line(const Surface::Pixels& pixels, int ro
   Line& line = lines_[row % 2];
   if (std::exchange(line.row, row) != row) {
     fetch(pixels, row);
-    gatherPairs(source_.data(), columns_.data(), pairs_.data(), width_);
+    gatherPairs();
     mixPairs(pairs_.data(), columnWeights_.data(), line.planes.data(), width_);
   }
   return line;
+}
+
+// Each pair is a column's source pixel and its right neighbour, as they lie in memory.
+void PixelScaler::gatherPairs() {
+#if defined(__x86_64__)
+  if (reduction_ < kLargestReduction && __builtin_cpu_supports("avx2")) {
+    return shufflePairs(source_.data(), columns_.data(), picks_.data(), pairs_.data(), width_);
+  }
+#endif
+  for (size_t x = 0; x < width_; ++x) {
+    std::memcpy(&pairs_[x], &source_[columns_[x]], sizeof(uint32_t));
+  }
 }
 
 // Puts the wanted part of a source row into source_.

@@ -36,6 +36,7 @@ class PixelScaler {
   Sample sampleAt(int position, int desktopLength, int shownLength, int weights) const;
   const Line& line(const Surface::Pixels& pixels, int row);
   void fetch(const Surface::Pixels& pixels, int row);
+  void gatherPairs();
 
   QSize desktop_;
   QSize shown_;
@@ -49,6 +50,7 @@ class PixelScaler {
   std::vector<uint16_t> source_;
   std::vector<uint32_t> columnSums_;
   std::vector<uint32_t> columns_;  // into source_
+  std::vector<uint32_t> picks_;    // the bytes of each pair, counted from the first of its four
   std::vector<uint16_t> columnWeights_;
   std::vector<uint32_t> pairs_;
   std::array<Line, 2> lines_;  // even and odd rows

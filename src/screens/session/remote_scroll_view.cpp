@@ -1,6 +1,7 @@
 #include "screens/session/remote_scroll_view.h"
 
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "agent/agent_requests.h"
@@ -115,6 +116,13 @@ void RemoteScrollView::updateContent(bool refit) {
 
 void RemoteScrollView::zoomToFit() {
   setZoomScale(fittingScale());
+}
+
+// Zooming by the wheel stops at 1:1 on its way, where the picture is sharpest.
+void RemoteScrollView::wheelEvent(QWheelEvent* event) {
+  const qreal before = zoomScale();
+  ZoomScrollView::wheelEvent(event);
+  if ((before - 1) * (zoomScale() - 1) < 0) setZoomScale(1, event->position());
 }
 
 void RemoteScrollView::zoomToggle(QPoint around) {

@@ -39,6 +39,9 @@ class RemoteScrollView : public ui::ZoomScrollView {
   void placeRequestedSection();
   void setShowsPattern(bool shows);
 
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+
  private:
   class Page;
 

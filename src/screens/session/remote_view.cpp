@@ -217,6 +217,7 @@ void RemoteView::toggleServerApplication(int application) {
   const bool browser = application == kBrowserApplication;
   if (browser) {
     scrollView_->setZoomScale(1);
+    scrollView_->setContentOffset({});
   } else {
     scrollView_->setPageSize({});
   }

@@ -112,6 +112,8 @@ TEST_F(SessionInput, AHardwareKeyboardNeedsNoKeyboardRaisedAndLosesNoRelease) {
   EXPECT_EQ(takeKeys(), "+15 -15 +1 -1 +e29");
   pressKey(Qt::Key_Home, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_EQ(takeKeys(), "-e29");
+  pressKey(Qt::Key_Escape);
+  EXPECT_FALSE(isAtList());
   pressKey(Qt::Key_Space);
   EXPECT_TRUE(actionSheet());
   pressKey(Qt::Key_Escape);
@@ -171,6 +173,25 @@ TEST_F(SessionInput, SwipesAndPinchesMoveTheViewAndSendNothing) {
   EXPECT_THAT(takeInput(), ElementsAre(buffered_input{kInputWheel, 0, kWheelUp, 0}));
   touch(view, {{500, 400}, {560, 400}, {620, 400}});
   EXPECT_EQ(remote().keyboardState(), KeyboardState::System);
+}
+
+TEST_F(SessionInput, AMouseZoomsWithCtrlAndPansAtTheEdges) {
+  ConnectionLoginInfo host = loopbackHost(Protocol::Rdp, 0);
+  host.resolution = {1920, 1080};
+  connectQuietly(host);
+  RemoteScrollView* view = remote().scrollView();
+  while (view->zoomScale() < 1 && !HasFailure()) {
+    const qreal before = view->zoomScale();
+    QWheelEvent wheel({600, 300}, window().mapToGlobal(QPointF(600, 300)), {}, {0, 120}, {},
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);  // or it would not travel up to the scroll view
+    qApp->notify(window().windowHandle(), &wheel);
+    EXPECT_GT(view->zoomScale(), before);
+  }
+  EXPECT_EQ(view->zoomScale(), 1);
+  EXPECT_THAT(takeInput(), IsEmpty());
+  QTest::mouseMove(window().windowHandle(), {1360, 300});
+  EXPECT_TRUE(spinUntil([&] { return view->contentOffset().x() == 1920 - 1366; }));
 }
 
 TEST_F(SessionInput, ThePointerDragsWithPlainMovesAndNeverLeavesTheDesktop) {

@@ -9,8 +9,10 @@
 #include "fixture.h"
 #include "model/connection_store.h"
 #include "model/current_host.h"
+#include "model/raw_file_downloader.h"
 #include "model/settings_access.h"
 #include "platform/idle.h"
+#include "platform/profile.h"
 #include "platform/reachability.h"
 #include "screens/session/address_bar.h"
 #include "screens/session/protocol_session.h"
@@ -64,6 +66,20 @@ TEST_F(Session, NoTimerOutlivesTheScreensStay) {
   tap("Cancel");
   skip(4s);
   EXPECT_EQ(gDeskAppShowing, kDesktopApplication);
+}
+
+TEST_F(Session, GivesUpAfterTwentySecondsWithoutANetwork) {
+  ScriptedServer server(ScriptedServer::staySilent);
+  open(loopbackHost(Protocol::Vnc, server.port()));
+  ASSERT_TRUE(spinUntil([] { return gSocketOpenFlag.exchange(false); }));
+  gHostAddress = "far.example";
+  platform::overrideNetworkStatus(platform::NetworkStatus::NotReachable);
+  skip(20s);
+  EXPECT_TRUE(isAtList());
+  EXPECT_TRUE(spinUntil([] { return !gConnectedFlag; }));
+  EXPECT_EQ(alertMessage(), localized("NO_CONNECTION_ALERT_STR_1"));
+  answer("OK");
+  EXPECT_FALSE(alert());
 }
 
 TEST_F(Session, TheEndTextNamesTheFirstCauseThatApplies) {
@@ -284,6 +300,20 @@ TEST_F(WithAgent, ALogOffEndsTheSessionWithoutAMessage) {
   silentServer_->hangUpAll();
   EXPECT_TRUE(spinUntil([&] { return isAtList(); }));
   EXPECT_FALSE(alert());
+}
+
+TEST_F(WithAgent, ADisconnectDuringADownloadAsksFirst) {
+  connectWithAgent();
+  agent_.hold(CLIENT_GETRAWFILEINFO);
+  VCRawFileDownloader& downloader = VCRawFileDownloader::sharedInstance();
+  downloader.addDownloadItem("C:\\a.txt", platform::documentsFolder());
+  chooseFromMenu("Disconnect");
+  answer("Cancel");
+  EXPECT_EQ(downloader.downloadCount(), 1);
+  chooseFromMenu("Disconnect");
+  answer("OK");
+  EXPECT_EQ(downloader.downloadCount(), 0);
+  EXPECT_TRUE(isAtList());
 }
 
 TEST_F(WithAgent, Screenshots) {
