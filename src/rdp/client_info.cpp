@@ -5,7 +5,6 @@
 
 #include "base/clock.h"
 #include "desktop/error_log.h"
-#include "rdp/graphics/bulk.h"
 #include "rdp/wire_text.h"
 
 namespace zerb::rdpcore {
@@ -44,8 +43,7 @@ constexpr std::array<TextField, 5> kTextFields{{
 uint32_t infoFlags(const ClientSettings& settings) {
   uint32_t flags = kHasMouse | kHasWheel | kNoCtrlAltDel | kUnicode | kMaximizeShell | kWindowsKey |
                    kAlwaysEncrypts;
-  // The server takes this format or any older one.
-  flags |= kCompression | uint32_t(BulkType::Rdp61) << kCompressionTypeShift;
+  flags |= kCompression | uint32_t(settings.offer.compression) << kCompressionTypeShift;
   if (!settings.password.empty()) flags |= kAutoLogon;
   if (settings.soundMode == SoundMode::AtServer) flags |= kSoundAtServer;
   if (settings.soundMode == SoundMode::Off) flags |= kNoSound;

@@ -42,7 +42,7 @@ struct ClientSettings {
 
   uint16_t desktopWidth = 1024;
   uint16_t desktopHeight = 768;
-  int colorDepth = kRdpDefaultColorDepth;
+  RdpOffer offer;
   uint32_t keyboardLayout = 0x409;
   uint32_t performanceFlags = 0;
   SoundMode soundMode = SoundMode::Off;

@@ -43,8 +43,8 @@ Bytes coreData(const ClientSettings& settings, uint32_t selectedProtocol) {
   out.u32le(kEnhancedKeyboard).u32le(0).u32le(kFunctionKeyCount);
   out.zeros(64);                                  // input method editor
   out.u16le(kLegacyEightBits).u16le(1).u32le(0);  // product id and serial number
-  out.u16le(uint16_t(std::min(settings.colorDepth, 24))).u16le(kDepths15To24 | kDepth32);
-  out.u16le(kSupportsErrorInfo | (settings.colorDepth == 32 ? kWants32Bits : 0));
+  out.u16le(uint16_t(std::min(settings.offer.colorDepth, 24))).u16le(kDepths15To24 | kDepth32);
+  out.u16le(kSupportsErrorInfo | (settings.offer.colorDepth == 32 ? kWants32Bits : 0));
   out.zeros(64 + 2);  // digital product id and connection type
   return out.u32le(selectedProtocol).take();
 }

@@ -53,9 +53,9 @@ bool ui_prelogin(RetryState& retry) {
 }
 
 std::unique_ptr<rdp_session> resource_init(const StopSignal& stop, const RetryState& retry,
-                                           int colorDepth) {
+                                           RdpOffer offer) {
   auto session = std::make_unique<rdp_session>(client_init(), stop);
-  session->settings.colorDepth = colorDepth;
+  session->settings.offer = offer;
   if (retry.entered) {
     session->settings.user = retry.entered->user;
     session->settings.password = retry.entered->password;
@@ -78,14 +78,14 @@ void resource_destroy(std::unique_ptr<rdp_session> session) {
 
 }  // namespace
 
-int rdp(int colorDepth) {
+int rdp(RdpOffer offer) {
   const RunningSession running;
   const StopSignal& stop = running.stop();
   RetryState retry;
 
   while (!stop.requested()) {
     if ((retry.nla_flags & kNlaPrompt) && !ui_prelogin(retry)) break;
-    std::unique_ptr<rdp_session> session = resource_init(stop, retry, colorDepth);
+    std::unique_ptr<rdp_session> session = resource_init(stop, retry, offer);
     ui_init(kUiPrepare);
 
     const ConnectOutcome outcome = rdp_connect(*session);

@@ -5,18 +5,24 @@
 // what went wrong in the error log.
 #pragma once
 
+#include "rdp/graphics/bulk.h"
+
 namespace zerb {
 
 inline constexpr int kRdpEnded = 0;
 inline constexpr int kRdpConnectionFailed = -2;
 
-// Every server grants this depth, and more would be lost on an RGB555 surface.
-inline constexpr int kRdpDefaultColorDepth = 16;
+// What to ask the server for. It may grant another depth, and an older kind of compression.
+struct RdpOffer {
+  // 8, 15, 16, 24 or 32. Every server grants 16, and more would be lost on an RGB555 surface.
+  int colorDepth = 16;
+  BulkType compression = BulkType::Rdp61;
+};
 
 // Runs a whole session on the calling thread. Returns kRdpEnded when the user or the server ended
 // it in order, or the user cancelled the credential prompt; otherwise kRdpConnectionFailed, with
-// the reason in the error log. `colorDepth` is 8, 15, 16, 24 or 32; the server may grant another.
-int rdp(int colorDepth = kRdpDefaultColorDepth);
+// the reason in the error log.
+int rdp(RdpOffer offer = {});
 
 // From any thread: makes the running rdp() return promptly, whatever it is waiting for. Does
 // nothing when none runs; set gKilledConnectionFlag first to catch one that is just starting.

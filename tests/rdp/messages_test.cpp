@@ -36,8 +36,10 @@ TEST(Messages, ConnectionRequestAndFastPathInputEqualTheExamples) {
 }
 
 TEST(Messages, ConnectInitialEqualsTheExampleButForWhatWeDoNotOffer) {
-  const ClientSettings settings{
-      .clientName = "ELTONS-DEV2", .desktopWidth = 1280, .desktopHeight = 1024, .colorDepth = 24};
+  const ClientSettings settings{.clientName = "ELTONS-DEV2",
+                                .desktopWidth = 1280,
+                                .desktopHeight = 1024,
+                                .offer = {.colorDepth = 24}};
   const std::vector<ChannelDefinition> channels{
       {"rdpdr", 0x80800000}, {"cliprdr", 0xC0A00000}, {"rdpsnd", 0xC0000000}};
   rdp_pdu pdu;

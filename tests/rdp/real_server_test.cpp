@@ -23,7 +23,7 @@ struct Variant {
   RdpOptions server;
   // The server draws with orders when MemBlt is offered, and otherwise with bitmaps.
   bool orders = true;
-  int colorDepth = kRdpDefaultColorDepth;
+  int colorDepth = 16;
 };
 
 class RealServer : public testing::Test {
@@ -62,7 +62,7 @@ TEST_P(EveryVariant, ShowsTheDesktopAndDeliversInput) {
   desktop.paint(desktopPicture(640, 480));
   gMembltEnabled = GetParam().orders;
 
-  RdpClient client(rdpSettings(server.port()), GetParam().colorDepth);
+  RdpClient client(rdpSettings(server.port()), {GetParam().colorDepth});
   ASSERT_EQ(client.differenceFrom(desktop), "");
   EXPECT_TRUE(gSocketOpenFlag);
   EXPECT_TRUE(rdp_session_exists());
@@ -108,7 +108,7 @@ TEST_F(RealServer, ShowsEightBitsThroughThePalette) {
   server.desktop().paint(desktopPicture(640, 480));
   for (const bool orders : {true, false}) {
     gMembltEnabled = orders;
-    RdpClient client(rdpSettings(server.port()), 8);
+    RdpClient client(rdpSettings(server.port()), {.colorDepth = 8});
     // The palette has only two bits of blue.
     EXPECT_EQ(client.differenceFrom(server.desktop(), 6), "");
   }
@@ -125,6 +125,20 @@ TEST_F(RealServer, FollowsTheServerToANewSizeAndRefreshesOnRequest) {
   gRequestRDPToRefreshFlag = true;
   EXPECT_EQ(client.differenceFrom(server.desktop()), "");
   expectInputArrives(client, server.desktop());
+}
+
+// This server compresses in whichever format is offered, and its frames overflow each history but
+// the largest.
+TEST_F(RealServer, DecompressesEveryBulkFormat) {
+  using enum BulkType;
+  NlaServer server;
+  for (const BulkType compression : {Mppc8K, Mppc64K, Rdp60, Rdp61}) {
+    RdpClient client(rdpSettings(server.port()), {.colorDepth = 32, .compression = compression});
+    for (const unsigned seed : {1, 2, 1}) {
+      server.desktop().paint(desktopPicture(640, 480, seed));
+      ASSERT_EQ(client.differenceFrom(server.desktop()), "") << "format " << int(compression);
+    }
+  }
 }
 
 connect_settings withoutPassword(uint16_t port) {
@@ -160,7 +174,7 @@ TEST_F(RealServer, DrawsTheLoginWindowFromOrdersAsTheServerItselfDoes) {
   }
   gMembltEnabled = true;
   for (const int colorDepth : {16, 32}) {
-    RdpClient client(withoutPassword(server.port()), colorDepth);
+    RdpClient client(withoutPassword(server.port()), {colorDepth});
     EXPECT_TRUE(waitUntil([&] { return client.surface().snapshot() == drawnByServer; }))
         << colorDepth << " bits; " << gRDP_Err_String();
   }

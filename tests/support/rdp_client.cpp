@@ -15,14 +15,14 @@ connect_settings rdpSettings(uint16_t port) {
           .desktopHeight = 480};
 }
 
-RdpClient::RdpClient(const connect_settings& settings, int colorDepth)
+RdpClient::RdpClient(const connect_settings& settings, RdpOffer offer)
     : surface_(settings.desktopWidth, settings.desktopHeight) {
   TestConnect = settings;
   clearErrorLog();
   gKilledConnectionFlag = false;
   gConnectedFlag = true;
-  thread_ = std::thread([this, colorDepth] {
-    result_ = rdp(colorDepth);
+  thread_ = std::thread([this, offer] {
+    result_ = rdp(offer);
     gConnectedFlag = false;
     ended_ = true;
   });

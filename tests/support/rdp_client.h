@@ -25,7 +25,7 @@ connect_settings rdpSettings(uint16_t port);
 // end of its life. Only one may exist at a time. Set the credential prompt's handler beforehand.
 class RdpClient {
  public:
-  explicit RdpClient(const connect_settings& settings, int colorDepth = kRdpDefaultColorDepth);
+  explicit RdpClient(const connect_settings& settings, RdpOffer offer = {});
   ~RdpClient();
 
   Surface& surface() { return *surface_; }
