@@ -14,10 +14,13 @@ namespace {
 
 using namespace std::string_literals;
 using Channel = ScriptedAgent::Channel;
+using From = ChannelTranscript::From;
 
 constexpr size_t kChunkSize = 1600;
-const std::map<Channel, std::string> kChannelNames = {{Channel::Agent, "ZERBB\0"s},
-                                                      {Channel::Video, "VIDBST\0"s}};
+constexpr char kSendDataRequest = 0x64;
+constexpr char kSendDataIndication = 0x68;
+const std::map<std::string, Channel> kAgentChannels = {{"ZERBB", Channel::Agent},
+                                                       {"VIDBST", Channel::Video}};
 
 size_t byteAt(const std::string& bytes, size_t at) {
   return static_cast<uint8_t>(bytes.at(at));
@@ -29,6 +32,15 @@ size_t be16At(const std::string& bytes, size_t at) {
 
 std::string be16(size_t value) {
   return {char(value >> 8), char(value)};
+}
+
+// The channel of an MCS data packet of this type; 0 for any other packet.
+size_t channelIdOf(const std::string& pdu, char type) {
+  return pdu.size() > 14 && pdu[0] == 3 && pdu[7] == type ? be16At(pdu, 10) : 0;
+}
+
+std::string chunkOf(const std::string& pdu) {
+  return pdu.substr(byteAt(pdu, 13) < 0x80 ? 14 : 15);
 }
 
 std::string readPlainPacket(Peer& peer) {
@@ -101,8 +113,12 @@ class TlsLeg {
 
 class RelayedSession {
  public:
-  RelayedSession(Peer& client, Peer& server, const Certificate& certificate, ScriptedAgent& agent)
-      : agent_(agent), client_(client.fd(), &certificate), server_(server.fd(), nullptr) {
+  RelayedSession(Peer& client, Peer& server, const Certificate& certificate, ScriptedAgent& agent,
+                 ChannelTranscript& transcript)
+      : agent_(agent),
+        transcript_(transcript),
+        client_(client.fd(), &certificate),
+        server_(server.fd(), nullptr) {
     pollfd fds[] = {{client.fd(), POLLIN, 0}, {server.fd(), POLLIN, 0}, {wakeup_, POLLIN, 0}};
     while (client_.isOpen() && server_.isOpen() && poll(fds, 3, -1) > 0) {
       if (fds[0].revents)
@@ -121,28 +137,35 @@ class RelayedSession {
  private:
   void fromClient(const std::string& pdu) {
     if (connectInitial_.empty()) connectInitial_ = pdu;
-    const bool isSendData = pdu.size() > 14 && pdu[0] == 3 && pdu[7] == 0x64;
-    const auto channel = isSendData ? channels_.find(be16At(pdu, 10)) : channels_.end();
-    if (channel == channels_.end()) return server_.write(pdu);
-    const size_t chunkStart = byteAt(pdu, 13) < 0x80 ? 14 : 15;
-    agent_.feed(channel->second, pdu.substr(chunkStart + 8));
+    const auto channel = channels_.find(channelIdOf(pdu, kSendDataRequest));
+    if (channel != channels_.end()) return agent_.feed(channel->second, chunkOf(pdu).substr(8));
+    record(pdu, kSendDataRequest, From::Client);
+    server_.write(pdu);
   }
 
   void fromServer(const std::string& pdu) {
     if (!std::exchange(answered_, true)) joinChannels(pdu);
+    record(pdu, kSendDataIndication, From::Server);
     client_.write(pdu);
+  }
+
+  void record(const std::string& pdu, char type, From from) {
+    const auto name = names_.find(channelIdOf(pdu, type));
+    if (name != names_.end()) transcript_.addChunk(name->second, from, chunkOf(pdu));
   }
 
   // The server lists its ids in the order of the client's names.
   void joinChannels(const std::string& connectResponse) {
     const size_t ids = connectResponse.find("\xeb\x03", connectResponse.find("\x03\x0c")) + 4;
-    for (const auto& [channel, name] : kChannelNames) {
-      const size_t at = connectInitial_.find(name);
-      if (at == std::string::npos) continue;
-      const size_t index = (at - connectInitial_.rfind("\x03\xc0", at) - 8) / 12;
+    const size_t block = connectInitial_.rfind("\x03\xc0");
+    for (size_t index = 0; index < byteAt(connectInitial_, block + 4); ++index) {
+      const std::string name = connectInitial_.substr(block + 8 + 12 * index, 8).c_str();
       const size_t id = byteAt(connectResponse, ids + 2 * index) |
                         byteAt(connectResponse, ids + 2 * index + 1) << 8;
-      channels_[id] = channel;
+      names_[id] = name;
+      transcript_.addName(name);
+      if (!kAgentChannels.contains(name)) continue;
+      const Channel channel = channels_[id] = kAgentChannels.at(name);
       agent_.setOutput(channel, [this, id](const std::string& message) {
         const std::lock_guard lock(mutex_);
         agentPackets_ += channelPackets(id, message);
@@ -159,10 +182,12 @@ class RelayedSession {
   }
 
   ScriptedAgent& agent_;
+  ChannelTranscript& transcript_;
   TlsLeg client_;
   TlsLeg server_;
   std::string connectInitial_;
   bool answered_ = false;
+  std::map<size_t, std::string> names_;
   std::map<size_t, Channel> channels_;
   const int wakeup_ = eventfd(0, EFD_CLOEXEC);
   std::mutex mutex_;
@@ -178,15 +203,38 @@ void ignoreBrokenPipesOnThisThread() {
 
 }  // namespace
 
+std::vector<std::string> ChannelTranscript::names() const {
+  const std::lock_guard lock(mutex_);
+  return names_;
+}
+
+std::vector<std::string> ChannelTranscript::messages(const std::string& name, From from) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = messages_.find({name, from});
+  return found == messages_.end() ? std::vector<std::string>() : found->second;
+}
+
+void ChannelTranscript::addName(const std::string& name) {
+  const std::lock_guard lock(mutex_);
+  names_.push_back(name);
+}
+
+void ChannelTranscript::addChunk(const std::string& name, From from, const std::string& chunk) {
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string>& messages = messages_[{name, from}];
+  if (messages.empty() || byteAt(chunk, 4) & 1) messages.emplace_back();
+  messages.back() += chunk.substr(8);
+}
+
 AgentRelay::AgentRelay(uint16_t serverPort, Certificate certificate, ScriptedAgent& agent)
-    : server_([serverPort, certificate = std::move(certificate), &agent](Peer& client) {
+    : server_([this, serverPort, certificate = std::move(certificate), &agent](Peer& client) {
         ignoreBrokenPipesOnThisThread();
         const std::string request = readPlainPacket(client);
         if (request.empty()) return;  // only a look at whether the port is open
         Peer server = Peer::connectTo(serverPort);
         server.write(request);
         client.write(readPlainPacket(server));
-        RelayedSession(client, server, certificate, agent);
+        RelayedSession(client, server, certificate, agent, transcript_);
       }) {}
 
 }  // namespace zerb::test

@@ -140,8 +140,8 @@ RdpServer::RdpServer(const RdpOptions& options)
                   "mkdir -p etc run/xrdp/sockdir && cd /etc/xrdp && "
                   "cp km-* xrdp_keyboard.ini sesman.ini ~/etc/"}));
     server = withPrivateFolders(server.argv);
+    run(withPrivateFolders({"xrdp-keygen", "xrdp", "etc/rsakeys.ini"}));
   }
-  if (!tls) run(withPrivateFolders({"xrdp-keygen", "xrdp", "etc/rsakeys.ini"}));
   if (options.channels) {
     Command channels = withPrivateFolders({"xrdp-chansrv"});
     channels.env["DISPLAY"] = screen_.display();
