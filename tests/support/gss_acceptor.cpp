@@ -5,6 +5,10 @@
 
 #include <stdexcept>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace zerb::test {
 namespace {
 
@@ -62,6 +66,10 @@ GssAcceptor::~GssAcceptor() {
 }
 
 std::optional<std::string> GssAcceptor::accept(std::string_view token) {
+#ifdef __SANITIZE_ADDRESS__
+  // The NTLM mechanism leaks on every logon, partly inside OpenSSL, where no name singles it out.
+  const __lsan::ScopedDisabler libraryLeaks;
+#endif
   gss_buffer_desc in = view(token);
   gss_buffer_desc out{};
   gss_name_t client = GSS_C_NO_NAME;

@@ -3,8 +3,10 @@
 #include <openssl/evp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <random>
+#include <utility>
 
 #include "support/tls_stream.h"
 #include "support/wait.h"
@@ -27,6 +29,7 @@ constexpr uint8_t kFirst = 1;
 constexpr uint8_t kLast = 2;
 constexpr size_t kMaxFragment = 4088;
 constexpr size_t kMaxStub = kMaxFragment - 48;
+constexpr size_t kBatch = 16 * kMaxStub;
 constexpr uint32_t kWindow = 262144;
 constexpr uint32_t kAccessDenied = 0x800759DA;
 const std::string kTunnelHandle = "\0\0\0\0tunnel-handle-16"s;
@@ -162,7 +165,9 @@ class ScriptedGateway::Tunnel {
 
     send("HTTP/1.1 200 Success\r\nContent-Length: 1073741824\r\n\r\n" +
          rts(0, 1, words({2, 120000})) + rts(0, 3, words({6, 1, 0, 65536, 2, 120000})));
+    in.tls.beforeWaiting = [this] { flush(); };
     for (std::string next; !(next = in.readPdu()).empty() && handle(next);) continue;
+    flush();
 
     set(closing_);
     out_->peer.hangUp();
@@ -268,10 +273,20 @@ class ScriptedGateway::Tunnel {
                 "bad SendToServer")) {
       return false;
     }
-    computer_->write(data);
-    const std::string done = response(kFirst | kLast, id, le(0));
-    sent_ += done.size();
-    return send(done);
+    heldData_ += data;
+    heldAnswers_ += response(kFirst | kLast, id, le(0));
+    if (heldData_.size() >= kBatch) flush();
+    return true;
+  }
+
+  // Requests that come in a burst are served in one go, or this script would set the pace.
+  void flush() {
+    if (heldAnswers_.empty()) return;
+    computer_->write(heldData_);
+    sent_ += heldAnswers_.size();
+    send(heldAnswers_);
+    heldData_.clear();
+    heldAnswers_.clear();
   }
 
   bool takeAck(std::string_view ack) {
@@ -287,7 +302,7 @@ class ScriptedGateway::Tunnel {
   // Passes the computer's bytes on, as far as the client's acknowledgements allow.
   void pump(uint32_t callId) {
     std::minstd_rand generator;
-    std::string buffer(16 * kMaxStub, 0);
+    std::string buffer(kBatch, 0);
     uint8_t flags = kFirst;
     for (ssize_t count; (count = recv(computer_->fd(), buffer.data(), buffer.size(), 0)) > 0;) {
       std::string pdus;
@@ -313,6 +328,8 @@ class ScriptedGateway::Tunnel {
   GssAcceptor ntlm_;
   uint32_t nextCallId_ = 0;
   std::unique_ptr<Peer> computer_;
+  std::string heldData_;
+  std::string heldAnswers_;
   std::thread pump_;
   std::mutex sendMutex_;
   std::atomic<uint32_t> sent_ = 0;

@@ -1,8 +1,10 @@
 #include "support/tls_stream.h"
 
 #include <openssl/ssl.h>
+#include <poll.h>
 
 #include <csignal>
+#include <utility>
 
 namespace zerb::test {
 namespace {
@@ -53,6 +55,8 @@ bool TlsStream::write(std::string_view bytes) {
 
 bool TlsStream::receiveMore() {
   received_.erase(0, std::exchange(taken_, 0));
+  pollfd socket{SSL_get_fd(ssl_.get()), POLLIN, 0};
+  if (beforeWaiting && poll(&socket, 1, 0) == 0) beforeWaiting();
   char record[16384];
   const int count = SSL_read(ssl_.get(), record, sizeof record);
   if (count > 0) received_.append(record, static_cast<size_t>(count));

@@ -2,6 +2,7 @@
 // Others can stand behind `TlsFront`.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ class TlsStream {
   std::string_view readUntil(std::string_view end);
   // One record, or several full ones. False when the connection has ended.
   bool write(std::string_view bytes);
+
+  // Runs when a read is about to wait: the moment to send what has been held back.
+  std::function<void()> beforeWaiting;
 
  private:
   bool receiveMore();
