@@ -45,6 +45,12 @@ class RelayTest : public testing::Test {
     return static_cast<bool>(socket_);
   }
 
+  // Ends the computer's script, before what it refers to goes.
+  void finish() {
+    session_.reset();
+    computer_.reset();
+  }
+
   Bytes readToEnd() {
     Bytes all;
     Bytes piece(65536);
@@ -78,6 +84,7 @@ TEST_F(RelayTest, CarriesBothDirectionsAtOnceWhileTheGatewaySplitsAndJoinsItsRec
   // Read to the very end, where the pipe's return code must not follow the data.
   EXPECT_TRUE(readToEnd() == down);
   EXPECT_EQ(sent.get(), IoStatus::Ok);
+  finish();
   EXPECT_TRUE(arrivedIntact);
   EXPECT_EQ(gRDP_Err_String(), "");
 }
@@ -99,15 +106,14 @@ TEST_F(RelayTest, AReaderThatStallsHoldsTheComputerBackButNotTheOtherDirection) 
   ASSERT_EQ(sendAll(socket_.get(), up, 60s), IoStatus::Ok);
   EXPECT_TRUE(test::waitUntil([&] { return arrivedIntact.load(); }));
   EXPECT_LT(taken, kOffered / 2);
-  session_.reset();
-  computer_.reset();
+  finish();
 }
 
 TEST_F(RelayTest, DataThatLooksLikeAnAcknowledgementIsStillData) {
   const std::string lookalike = std::string("\x05\x00\x14\x03", 4) + std::string(52, 'x');
   constexpr int kRounds = 20;
-  start([&](test::Peer& peer) {
-    for (int i = 0; i < kRounds; ++i) peer.write(peer.read(lookalike.size()));
+  start([size = lookalike.size()](test::Peer& peer) {
+    for (int i = 0; i < kRounds; ++i) peer.write(peer.read(size));
   });
   ASSERT_TRUE(open()) << gRDP_Err_String();
   for (int i = 0; i < kRounds; ++i) {
