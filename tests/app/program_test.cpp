@@ -18,7 +18,7 @@ using test::RunningProgram;
 using test::waitUntil;
 using testing::HasSubstr;
 
-constexpr uint32_t kBars = 0x003E73;
+constexpr uint32_t kIntroductionCard = 0xFFFFFF;
 constexpr uint32_t kRemoteDesktop = 0xFF00FF;
 
 class Program : public testing::Test {
@@ -56,7 +56,7 @@ TEST_F(Program, OpensAFileFromAColdStartAndEndsInOrderOnSigterm) {
 
 TEST_F(Program, OpensAFileForASecondInstanceAndEndsInOrderWhenClosed) {
   RunningProgram program(profile_.path(), {"--device", "phone"});
-  ASSERT_TRUE(waitUntil([&] { return program.shows(kBars); }));
+  ASSERT_TRUE(waitUntil([&] { return program.shows(kIntroductionCard); }));
   EXPECT_EQ(test::run(program.command({file_})), "");
   ASSERT_TRUE(waitUntil([&] { return program.shows(kRemoteDesktop); }));
   program.closeWindow();

@@ -208,7 +208,7 @@ using StoredConnectionFile = WithFileSteps<AppTest>;
 TEST_F(StoredConnectionFile, OpensItsDesktop) {
   const TrustedAuthority trust;
   RdpServer server;
-  settleProfile({});
+  settleProfile({localComputer(ConnectionKind::Rdp, "Other", 3389)});
   platform::writeFileAtomically(LocalFileManager::getAbsolutePath("office.rdp"),
                                 "full address:s:127.0.0.1\r\nserver port:i:" +
                                     QByteArray::number(server.port()) + "\r\nusername:s:user\r\n");
