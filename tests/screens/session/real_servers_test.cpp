@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QThreadPool>
 #include <filesystem>
 
 #include "fixture.h"
@@ -210,6 +211,8 @@ TEST_P(RealServer, AKilledServerGivesOneAlertAndThenTheList) {
 TEST_P(RealServer, TwentyRoundsLeaveNothingBehind) {
   std::pair<size_t, size_t> afterFirstRound;
   const auto threadsAndDescriptors = [] {
+    // Qt paints with a pool that grows as it sees fit; this empties it.
+    QThreadPool::globalInstance()->waitForDone();
     return std::pair(entriesIn("/proc/self/task"), entriesIn("/proc/self/fd"));
   };
   for (int round = 0; round < 20 && !HasFailure(); ++round) {
@@ -220,9 +223,10 @@ TEST_P(RealServer, TwentyRoundsLeaveNothingBehind) {
     EXPECT_FALSE(alert());
     if (round == 0) afterFirstRound = threadsAndDescriptors();
   }
-  // Pooled threads come and go by themselves, so only growth counts.
-  EXPECT_TRUE(spinUntil([&] { return threadsAndDescriptors().first <= afterFirstRound.first; }));
-  EXPECT_LE(threadsAndDescriptors().second, afterFirstRound.second);
+  EXPECT_TRUE(spinUntil([&] {
+    const auto now = threadsAndDescriptors();
+    return now.first <= afterFirstRound.first && now.second <= afterFirstRound.second;
+  }));
 }
 
 class EitherProtocol : public SessionTest, public ::testing::WithParamInterface<Protocol> {};
