@@ -4,7 +4,9 @@
 
 namespace zerb {
 
-// Once at launch, before any session.
-void connectAgentChannels();
+class OrvaneProxyController;
+
+// At launch, before any session; and with null before `peerToPeer` goes.
+void connectAgentChannels(OrvaneProxyController* peerToPeer);
 
 }  // namespace zerb

@@ -1,8 +1,8 @@
 #include "app/z_browser_app_delegate.h"
 
 #include "agent/agent_state.h"
-#include "app/agent_wiring.h"
 #include "app/external_screen.h"
+#include "app/peer_to_peer_service.h"
 #include "app/tab_modes.h"
 #include "desktop/connect_settings.h"
 #include "model/application_defaults.h"
@@ -80,7 +80,7 @@ void zBrowserAppDelegate::loadPreferences() {
 }
 
 void zBrowserAppDelegate::doMainInit() {
-  connectAgentChannels();
+  peerToPeer_ = std::make_unique<PeerToPeerService>();
   vdmController_ = std::make_unique<VDMController>();
   gSessionHooks.makeHelpTable = [](ui::Action done) {
     return std::make_shared<HelpTableViewController>(std::move(done));
@@ -154,12 +154,17 @@ void zBrowserAppDelegate::setMirroredImage(const QImage& image) {
   if (externalScreen_) externalScreen_->setMirroredImage(image);
 }
 
+void zBrowserAppDelegate::applicationDidBecomeActive() {
+  peerToPeer_->applicationDidBecomeActive();
+}
+
 void zBrowserAppDelegate::applicationDidEnterBackground() {
   discoveredComputers().saveConnections();
   willEnterBackground();
 }
 
 void zBrowserAppDelegate::applicationWillTerminate() {
+  peerToPeer_->applicationWillTerminate();
   // Ending the session clears what the agent reported.
   storeTerminationState(gServerVCResponse, sessionScreen_->searchBarText());
   sessionScreen_->shutDown();

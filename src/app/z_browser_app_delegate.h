@@ -14,6 +14,7 @@ namespace zerb {
 
 class ComputerListViewController;
 class ExternalScreen;
+class PeerToPeerService;
 class TabModes;
 class VDMController;
 
@@ -47,6 +48,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   void setMirroredImage(const QImage& image) override;
 
   // LifeCycleDelegate.
+  void applicationDidBecomeActive() override;
   void applicationDidEnterBackground() override;
   void applicationWillTerminate() override;
 
@@ -57,6 +59,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
 
   // Declared so that each outlives what refers to it.
   CertificatePrompter certificatePrompter_;
+  std::unique_ptr<PeerToPeerService> peerToPeer_;
   std::unique_ptr<VDMController> vdmController_;
   RemoteSound sound_;
   std::shared_ptr<MainZerbRDPViewController> sessionScreen_;

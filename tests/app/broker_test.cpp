@@ -55,14 +55,6 @@ class Broker : public test::AppTest {
     return items;
   }
 
-  std::string differenceFrom(test::XDesktop& desktop) {
-    const RemoteView* view = app().userLocalViewController()->gRV();
-    if (!view) return "no session";
-    const QImage image = view->snapshot().convertToFormat(QImage::Format_RGB555);
-    const auto* pixels = reinterpret_cast<const uint16_t*>(image.constBits());
-    return desktop.difference({pixels, static_cast<size_t>(image.sizeInBytes() / 2)});
-  }
-
   // Nothing covers the list, and no work is left on either side.
   void expectAtRest(const ScriptedBroker& broker) {
     EXPECT_TRUE(spinUntil([&] { return brokerThreadCount() + broker.openConnections() == 0; }));

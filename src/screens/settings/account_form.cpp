@@ -36,7 +36,7 @@ void addField(QVBoxLayout& layout, const QString& caption, ui::TextField* field)
 }  // namespace
 
 bool isSignOnUnreachable(int status) {
-  return status == kSignOnFailed || status == kSignOnNoNetwork;
+  return status == kSignOnEnded || status == kSignOnNoNetwork;
 }
 
 ui::Alert* showSignOnOutcome(int status, QObject* owner) {

@@ -8,7 +8,7 @@
 namespace zerb {
 
 // The values of notification::kQuennetSignOnStatus.
-inline constexpr int kSignOnFailed = 0;
+inline constexpr int kSignOnEnded = 0;
 inline constexpr int kSignOnSucceeded = 1;
 inline constexpr int kSignOnRefused = 2;
 

@@ -3,12 +3,15 @@
 
 #include "agent/agent_state.h"
 #include "desktop/connection_flags.h"
+#include "model/discovered_computers.h"
 #include "model/raw_file_downloader.h"
 #include "screens/session/main_zerb_rdp_view_controller.h"
 #include "screens/session/remote_view.h"
 #include "support/agent_relay.h"
 #include "support/app/app_test.h"
+#include "support/app/chat_account.h"
 #include "support/app/file_screen_test.h"
+#include "support/companion.h"
 #include "support/desktop_servers.h"
 #include "support/qt/full_disk.h"
 #include "ui/tab_bar_controller.h"
@@ -18,7 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 
-enum class Transport { Rdp };
+enum class Transport { Rdp, PeerToPeer };
 
 constexpr char kComputer[] = "Office";
 
@@ -28,7 +31,7 @@ class AgentSession : public WithFileSteps<AppTest>, public testing::WithParamInt
     agent_.addLargeFile("C:\\big.zip", 1'000'000);
     agent_.addFile("C:\\clip.mp4", testMovie());
     agent_.addFile("C:\\Docs\\report.pdf", "report");
-    startOverRdp();
+    isOverRdp() ? startOverRdp() : startOverPeerToPeer();
     ASSERT_TRUE(spinUntil([&] { return gIsLogoffAllowed.load(); }));
   }
   void TearDown() override { quit(); }
@@ -43,8 +46,28 @@ class AgentSession : public WithFileSteps<AppTest>, public testing::WithParamInt
     agent_.announce();
   }
 
-  void killServer() { rdpServer_->kill(); }
-  int chunkSize() const { return 32768; }
+  void startOverPeerToPeer() {
+    using Channel = ScriptedAgent::Channel;
+    vncServer_.emplace();
+    chatServer_.emplace();
+    companion_.emplace(*chatServer_,
+                       CompanionOptions{.name = kComputer,
+                                        .vncPort = vncServer_->port(),
+                                        .channels = {{"ZERBB", agent_.port(Channel::Agent)},
+                                                     {"VIDBST", agent_.port(Channel::Video)}}});
+    settleProfile({});
+    useChatServer(profile, chatServer_->port());
+    storeChatAccount();
+    launch();
+    ASSERT_TRUE(comes(kComputer));
+    discoveredComputers().connectionArray().at(0)->set(entry_key::kPassword, "unused");
+    openComputer(kComputer);
+    ASSERT_TRUE(spinUntil([&] { return isInSession(); }));
+  }
+
+  bool isOverRdp() const { return GetParam() == Transport::Rdp; }
+  void killServer() { isOverRdp() ? rdpServer_->kill() : vncServer_->kill(); }
+  int chunkSize() const { return isOverRdp() ? 32768 : 25600; }
 
   void chooseFromMenu(const QString& entry) {
     tap("Session menu");
@@ -68,6 +91,9 @@ class AgentSession : public WithFileSteps<AppTest>, public testing::WithParamInt
   ScriptedAgent agent_;
   std::optional<RdpServer> rdpServer_;
   std::optional<AgentRelay> relay_;
+  std::optional<VncServer> vncServer_;
+  std::optional<XmppServer> chatServer_;
+  std::optional<Companion> companion_;
 };
 
 TEST_P(AgentSession, ShakesHandsAndDrivesTheRemoteBrowser) {
@@ -201,7 +227,8 @@ TEST_P(AgentSession, StreamsAMovieAndClosesItWhenTheSessionEnds) {
   EXPECT_FALSE(showsGreen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Over, AgentSession, testing::Values(Transport::Rdp));
+INSTANTIATE_TEST_SUITE_P(Over, AgentSession,
+                         testing::Values(Transport::Rdp, Transport::PeerToPeer));
 
 using StoredConnectionFile = WithFileSteps<AppTest>;
 

@@ -6,6 +6,8 @@
 #include "model/settings_access.h"
 #include "platform/strings.h"
 #include "screens/session/main_zerb_rdp_view_controller.h"
+#include "screens/session/remote_view.h"
+#include "support/x_desktop.h"
 
 namespace zerb::test {
 
@@ -63,6 +65,14 @@ void AppTest::openComputer(const QString& name) {
 bool AppTest::isInSession() {
   const MainZerbRDPViewController* screen = app().userLocalViewController();
   return screen->gRV() && !screen->spinnerSpinning();
+}
+
+std::string AppTest::differenceFrom(XDesktop& desktop) {
+  const RemoteView* view = app().userLocalViewController()->gRV();
+  if (!view) return "no session";
+  const QImage image = view->snapshot().convertToFormat(QImage::Format_RGB555);
+  const auto* pixels = reinterpret_cast<const uint16_t*>(image.constBits());
+  return desktop.difference({pixels, static_cast<size_t>(image.sizeInBytes() / 2)});
 }
 
 void AppTest::disconnect() {

@@ -9,6 +9,8 @@
 
 namespace zerb::test {
 
+class XDesktop;
+
 // A computer on this machine, ready to be saved.
 UserConnectionEntry localComputer(ConnectionKind kind, const QString& name, int port,
                                   const QString& password = "secret");
@@ -30,6 +32,8 @@ class AppTest : public ScreenTest {
   void openComputer(const QString& name);
   // Whether a session's view is up and has stopped showing its connecting indicator.
   bool isInSession();
+  // Empty when the session shows what is on that desktop now.
+  std::string differenceFrom(XDesktop& desktop);
   // Ends the session as the user's command does, and waits for its thread.
   void disconnect();
 
