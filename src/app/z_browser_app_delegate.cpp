@@ -55,9 +55,8 @@ zBrowserAppDelegate::zBrowserAppDelegate(const QString& launchReference)
   doMainInit();
 
   const bool opensFile = isConnectionFile(launchReference);
-  const bool isNewUser =
-      !discoveredComputers().isCredentialsAvailable() && computerList_->savedComputers().empty();
-  setActiveTabBar(isDeviceIPad() && isNewUser && !opensFile ? TabBarMode::Intro : TabBarMode::Home);
+  const bool introduces = isDeviceIPad() && !opensFile && computerList_->isNewUser();
+  setActiveTabBar(introduces ? TabBarMode::Intro : TabBarMode::Home);
   // Before the list first appears, so that it puts no welcome in the session's way.
   if (opensFile) launchFromWeb(broughtIntoDocuments(launchReference));
   window_->setRootViewController(tabs_->tabBarControl());

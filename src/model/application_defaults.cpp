@@ -1,5 +1,6 @@
 #include "model/application_defaults.h"
 
+#include "agent/agent_state.h"
 #include "base/clock.h"
 #include "model/connection_store.h"
 #include "model/current_host.h"
@@ -23,8 +24,6 @@ constexpr std::pair<const char*, const char*> kDefaults[] = {
 };
 
 constexpr double kResumeWithinSeconds = 120;
-constexpr int kAgentApplicationView = 3;
-constexpr int kAgentDesktopView = 4;
 
 // The termination time is stored in seconds since the start of 2001.
 double secondsSinceReferenceDate() {
@@ -69,7 +68,7 @@ void takeUpLastSession() {
 }
 
 void storeTerminationState(int agentView, const QString& searchBarText) {
-  if (agentView == kAgentApplicationView) agentView = kAgentDesktopView;
+  if (agentView == kBrowserApplication) agentView = kDesktopApplication;
   namespace defaults = platform::defaults;
   defaults::set(setting::kLoginWithBrowser, QString::number(agentView));
   defaults::set(setting::kErrorLog, QString(""));

@@ -35,6 +35,11 @@ GObjectPtr<SecretService> openService() {
       SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr));
 }
 
+GObjectPtr<SecretCollection> defaultCollection(SecretService* service) {
+  return GObjectPtr<SecretCollection>(secret_collection_for_alias_sync(
+      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr));
+}
+
 void add(const Attributes& attributes, const char* key, const QByteArray& value) {
   g_hash_table_insert(attributes.get(), g_strdup(key), g_strdup(value.constData()));
 }
@@ -86,7 +91,21 @@ class SecretServiceStore : public SecretStore {
     return attributes;
   }
 
+  // Some services hide the items of a locked collection. Taken for absent, they would be replaced
+  // by the next store, so finding nothing counts only once the collection is open.
   std::optional<Items> search(const Attributes& attributes) const {
+    std::optional<Items> items = visibleItems(attributes);
+    if (!items || !items->empty()) return items;
+    const auto collection = defaultCollection(service_.get());
+    if (!collection || !secret_collection_get_locked(collection.get())) return items;
+    GList locked{.data = collection.get(), .next = nullptr, .prev = nullptr};
+    if (secret_service_unlock_sync(service_.get(), &locked, nullptr, nullptr, nullptr) <= 0) {
+      return std::nullopt;
+    }
+    return visibleItems(attributes);
+  }
+
+  std::optional<Items> visibleItems(const Attributes& attributes) const {
     const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
                                                       SECRET_SEARCH_LOAD_SECRETS);
     GError* error = nullptr;
@@ -126,10 +145,7 @@ std::unique_ptr<SecretStore> openSecretService(const QByteArray& profileId) {
 
 bool hasSecretService() {
   const auto service = openService();
-  if (!service) return false;
-  const GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-      service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr));
-  return collection != nullptr;
+  return service && defaultCollection(service.get());
 }
 
 }  // namespace zerb::platform::keychain

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/url_loader.h"
 
 namespace zerb::platform {
 
@@ -19,9 +20,7 @@ QString serviceSetting(const QString& name) {
 QUrl serviceUrl(const QString& name, const QString& path) {
   QString address = serviceSetting(name);
   if (address.endsWith('/') && path.startsWith('/')) address.chop(1);
-  const QUrl base(address);
-  const bool isWebAddress = base.scheme() == "http" || base.scheme() == "https";
-  return isWebAddress && !base.host().isEmpty() ? QUrl(address + path) : QUrl();
+  return isWebUrl(QUrl(address)) ? QUrl(address + path) : QUrl();
 }
 
 QString servicesFilePath() {

@@ -16,11 +16,6 @@ namespace {
 constexpr int kMaxRedirects = 10;
 constexpr int kHttpsPort = 443;
 
-bool isWebUrl(const QUrl& url) {
-  return url.isValid() && !url.host().isEmpty() &&
-         (url.scheme() == "http" || url.scheme() == "https");
-}
-
 UrlError classify(QNetworkReply::NetworkError error) {
   switch (error) {
     case QNetworkReply::NoError: return UrlError::None;
@@ -172,6 +167,11 @@ void UrlLoader::cancel() {
 
 bool UrlLoader::isLoading() const {
   return load_ != nullptr;
+}
+
+bool isWebUrl(const QUrl& url) {
+  return url.isValid() && !url.host().isEmpty() &&
+         (url.scheme() == "http" || url.scheme() == "https");
 }
 
 UrlRequest formRequest(const QUrl& url, const QByteArray& encodedForm) {

@@ -64,6 +64,9 @@ class UrlLoader {
   std::unique_ptr<Load> load_;
 };
 
+// Whether it is an http or https address with a host. Any thread may ask.
+bool isWebUrl(const QUrl& url);
+
 // A POST of an already encoded form.
 UrlRequest formRequest(const QUrl& url, const QByteArray& encodedForm);
 

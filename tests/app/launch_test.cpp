@@ -9,6 +9,8 @@
 #include "model/connection_store.h"
 #include "model/counters.h"
 #include "model/settings_access.h"
+#include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "support/app/app_test.h"
 #include "support/desktop_servers.h"
@@ -55,6 +57,17 @@ TEST_F(Launch, AnEmptyProfileGetsItsDefaultsAndKeepsTheUsersChoices) {
   setSettingsBool(false, setting::kFullScreen);
   launch();
   EXPECT_FALSE(getSettingsBool(setting::kFullScreen));
+}
+
+TEST_F(Launch, AnUnreadableKeychainIsNotTakenForANewUser) {
+  test::settleProfile({test::localComputer(ConnectionKind::Rdp, "Desk", 3389)});
+  platform::writeFileAtomically(platform::dataFolder() + "/keychain.items", "damaged");
+  for (const test::Form form : {test::kTabletLandscape, test::kPhonePortrait}) {
+    launch(form);
+    test::settle();
+    if (ui::Prompt::front()) answer("OK");  // The problem is told once in a process.
+    EXPECT_TRUE(sees("Settings"));
+  }
 }
 
 TEST_F(Launch, HomeAndSessionTabsEachKeepTheirSelection) {

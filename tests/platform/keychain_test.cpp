@@ -105,6 +105,8 @@ TEST(Keychain, AKeyringThatStaysLockedIsUnreadableAndNotEmpty) {
               "array:objpath:/org/freedesktop/secrets/collection/login"}});
 
   EXPECT_TRUE(read(kItem).unreadable());
+  EXPECT_TRUE(read({.service = "unseen", .account = "data"}).unreadable())
+      << "a locked keyring need not show what it holds";
   EXPECT_FALSE(store(kItem, "new"));
   EXPECT_FALSE(remove(kItem));
 }

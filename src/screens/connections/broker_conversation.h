@@ -13,7 +13,7 @@ namespace zerb {
 
 class CustomProgressIndicator;
 
-// Asks for an entry's password, which is used once and not stored.
+// Asks for an entry's password, which is not written into the entry.
 ui::Alert* promptForPassword(QObject* owner, std::function<void(const QString&)> accepted);
 
 // One transaction at a time. A cancelled one is never heard of again.

@@ -1,5 +1,6 @@
 #include "screens/connections/computer_list_view_controller.h"
 
+#include "model/connection_store.h"
 #include "model/device_queries.h"
 #include "model/discovered_computers.h"
 #include "model/notification_names.h"
@@ -13,6 +14,7 @@
 #include "screens/connections/session_launcher.h"
 #include "screens/connections/statistics_consent.h"
 #include "screens/help/info_page_view_controller.h"
+#include "screens/settings/account_form.h"
 #include "screens/settings/app_rater.h"
 #include "screens/settings/google_sign_in_view_controller.h"
 #include "ui/navigation_controller.h"
@@ -21,8 +23,6 @@ namespace zerb {
 
 using namespace ConnectionManagerHelper;
 using PopupPage = ConnectionInfoPopupViewController::Page;
-
-constexpr int kSignedInStatus = 1;
 
 ComputerListViewController::ComputerListViewController()
     : launcher_(new SessionLauncher(this)),
@@ -69,6 +69,11 @@ void ComputerListViewController::setSplitViewDelegate(ZerbSplitViewDelegate* del
   listView_->setSplitViewDelegate(delegate);
 }
 
+bool ComputerListViewController::isNewUser() const {
+  return computers_.saved().empty() && !isUserDataUnreadable(store_key::kSavedComputers) &&
+         !discoveredComputers().isCredentialsAvailable();
+}
+
 void ComputerListViewController::viewDidLoad() {
   ui::NavigationBar* ownBar = nullptr;
   if (isDeviceIPad()) {
@@ -92,8 +97,7 @@ void ComputerListViewController::viewDidAppear(bool /*animated*/) {
 void ComputerListViewController::homeDidAppear() {
   listView_->selfViewDidAppear();
   if (returnToSessionIfWanted()) return;
-  if (!isDeviceIPad() && !didLaunchFromWeb_ && showSetupUIOnce_ && computers_.saved().empty() &&
-      !discoveredComputers().isCredentialsAvailable()) {
+  if (!isDeviceIPad() && !didLaunchFromWeb_ && showSetupUIOnce_ && isNewUser()) {
     showSetupUIOnce_ = false;
     presentIntroduction();
   }
@@ -215,7 +219,7 @@ void ComputerListViewController::dismissSetupUI() {
 
 void ComputerListViewController::handleStatusInfo(int status) {
   auto* signIn = dynamic_cast<GoogleSignInViewController*>(modalViewController());
-  if (signIn != nullptr && status != kSignedInStatus) signIn->badLogin(status);
+  if (signIn != nullptr && status != kSignOnSucceeded) signIn->badLogin(status);
 }
 
 void ComputerListViewController::showStorageProblem(const QString& message) {

@@ -21,7 +21,8 @@ class ComputerListViewController : public ui::ViewController {
   ComputerListViewController();
   ~ComputerListViewController() override;
 
-  const ConnectionList& savedComputers() const { return computers_.saved(); }
+  // No computer and no chat account is stored. A keychain that cannot be read may hold either.
+  bool isNewUser() const;
   MyComputerListView& myComputerListView() { return *listView_; }
   void setSplitViewDelegate(ZerbSplitViewDelegate* delegate);
 

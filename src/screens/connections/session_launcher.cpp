@@ -113,8 +113,10 @@ void SessionLauncher::startBrokerTransaction(const UserConnectionEntry& entry,
 }
 
 void SessionLauncher::logOutOfBrokerIfDone() {
-  if (!gDisconnectIsOKFlag || !std::exchange(brokerCleanUpIsNeeded_, false)) return;
-  if (BrokerFrontEnd* broker = appDelegate().brokerFrontEnd()) broker->viewShutdown();
+  BrokerFrontEnd* broker = appDelegate().brokerFrontEnd();
+  // Turning a tablet brings the list into sight even in the middle of a transaction.
+  if (broker == nullptr || broker->delegate() != nullptr || !gDisconnectIsOKFlag) return;
+  if (std::exchange(brokerCleanUpIsNeeded_, false)) broker->viewShutdown();
 }
 
 void SessionLauncher::addRemoveVMwareViewSplashScreen(bool show) {

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/services.h"
+#include "platform/url_loader.h"
 
 namespace zerb {
 namespace {
@@ -31,8 +32,7 @@ QUrl helpPageUrl(HelpPage page) {
 bool isOnHelpSite(const QUrl& url) {
   QString domain = platform::serviceUrl(platform::service::kHelpSite).host();
   if (domain.startsWith("www.")) domain = domain.section('.', 1);
-  const bool isWebAddress = url.scheme() == "http" || url.scheme() == "https";
-  return isWebAddress && !domain.isEmpty() &&
+  return platform::isWebUrl(url) && !domain.isEmpty() &&
          (url.host() == domain || url.host().endsWith('.' + domain));
 }
 

@@ -1,6 +1,7 @@
 #include "screens/help/intro_view_controller.h"
 
 #include <QStackedLayout>
+#include <algorithm>
 
 #include "model/discovered_computers.h"
 #include "model/notification_names.h"
@@ -57,6 +58,7 @@ QWidget* IntroViewController::makeWelcomePage() {
   page->addNote(localized("IPAD_INTRO_MAIN_SCREEN_REQUIRES_GOOGLE_ACCOUNT"));
   page->addButton(byDevice("IPAD_INTRO_MAIN_SCREEN_QUICK_SETUP", "START_HERE"), Style::Tinted,
                   [this] {
+                    if (skipSignInIfDone()) return;
                     emptyFields();
                     doViewTransitionState(State::SignIn, ui::Transition::Push);
                   });
@@ -72,6 +74,7 @@ QWidget* IntroViewController::makeSignInPage() {
   form_->layout()->setContentsMargins({});
   form_->button()->setText(localized("NEXT"));
   connect(form_, &AccountForm::submitted, this, [this] {
+    if (skipSignInIfDone()) return;
     loginInitiated_ = true;
     form_->trySignIn();
   });
@@ -146,17 +149,32 @@ void IntroViewController::handleStatusInfo(int status) {
   if (!loginInitiated_ || !isOnScreen()) return;
   form_->spinner()->stopAnimating();
   if (status != kSignOnSucceeded) {
+    // The automatic sign-in may fail again every few seconds; the user is told once.
+    loginInitiated_ = false;
     showSignOnOutcome(status, this);
   } else if (state_ == State::SignIn) {
-    addressLabel_->setText(form_->emailField()->text());
-    TessaravundWebService::sendConfirmationEmail(mailRequest_, addressLabel_->text());
-    doViewTransitionState(State::WaitingForComputer, ui::Transition::Push);
+    waitForComputer();
   }
 }
 
+// A sign-in can succeed after the user has gone back, and a second one would never be answered.
+bool IntroViewController::skipSignInIfDone() {
+  if (discoveredComputers().loginState() != LoginState::SignedIn) return false;
+  waitForComputer();
+  return true;
+}
+
+void IntroViewController::waitForComputer() {
+  addressLabel_->setText(discoveredComputers().google_username());
+  TessaravundWebService::sendConfirmationEmail(mailRequest_, addressLabel_->text());
+  doViewTransitionState(State::WaitingForComputer, ui::Transition::Push);
+  handleConnectionsUpdated();
+}
+
 void IntroViewController::handleConnectionsUpdated() {
-  // The list also changes, to empty, when the chat session is lost.
-  const bool hasComputer = !discoveredComputers().connectionArray().empty();
+  // The list also changes when the chat session is lost.
+  const bool hasComputer = !std::ranges::all_of(discoveredComputers().connectionArray(),
+                                                &UserConnectionEntry::isOffline);
   if (state_ != State::WaitingForComputer || !hasComputer || congratulate_.isActive()) return;
   congratulate_.start(kPauseBeforeCongratulating,
                       [this] { doViewTransitionState(State::Finished, ui::Transition::Push); });

@@ -36,6 +36,8 @@ class IntroViewController : public ui::ViewController {
   void leave();
   void emptyFields();
   void handleStatusInfo(int status);
+  bool skipSignInIfDone();
+  void waitForComputer();
   void handleConnectionsUpdated();
 
   const ui::Action dismissSetupUI_;

@@ -1,7 +1,5 @@
 #include "screens/settings/google_sign_in_view_controller.h"
 
-#include <QVBoxLayout>
-
 #include "model/device_queries.h"
 #include "model/discovered_computers.h"
 #include "platform/strings.h"
@@ -29,12 +27,7 @@ void GoogleSignInViewController::viewDidLoad() {
   page->add(form_);
   page->addNote(localized("QUENNET_SIGN_IN_BOTTOM_INFO_TEXT"));
   page->addNote(localized("QUENNET_SIGN_IN_DISCLAIMER_TEXT"));
-
-  auto* layout = new QVBoxLayout(view());
-  layout->setContentsMargins({});
-  layout->setSpacing(0);
-  layout->addWidget(bar);
-  layout->addWidget(page);
+  fillView(view(), page, bar);
 }
 
 void GoogleSignInViewController::btnPressed() {

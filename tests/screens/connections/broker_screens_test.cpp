@@ -60,9 +60,12 @@ class BrokerScreens : public ScreenTest, private AppDelegate {
 
 TEST_F(BrokerScreens, EachAnswerReachesTheBrokerOnceAndTheDesktopBecomesTheCurrentHost) {
   showList("corp", "Desk");
+  gDisconnectIsOKFlag = true;  // As an earlier session leaves it.
   tap("Work");
   reply("pw");
   EXPECT_TRUE(sees("Loading Connection..."));
+  // A tablet that is turned shows its list anew, which must not log out of this transaction.
+  static_cast<ComputerListViewController*>(stack_->topViewController())->homeDidAppear();
   broker_.delegate()->vdmControllerNeedsRSAPasscode();
   reply("123456");
   broker_.delegate()->vdmControllerNeedsRSANextToken();
@@ -71,7 +74,6 @@ TEST_F(BrokerScreens, EachAnswerReachesTheBrokerOnceAndTheDesktopBecomesTheCurre
   ASSERT_TRUE(spinUntil([] { return gHostPortNumber == 4000; }));
   EXPECT_EQ(window().topOverlay(), nullptr);
 
-  gDisconnectIsOKFlag = true;
   for (const char* button : {"Details of Work", "Back", "Details of Work", "Back"}) tap(button);
   EXPECT_THAT(broker_.calls,
               ElementsAre("start 3 pw", "passcode 123456", "token 654321", "log out"));

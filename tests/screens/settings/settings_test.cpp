@@ -8,6 +8,7 @@
 #include "model/passcode.h"
 #include "model/settings_access.h"
 #include "platform/strings.h"
+#include "screens/help/intro_view_controller.h"
 #include "screens/settings/app_rater.h"
 #include "screens/settings/connection_settings_table_view_controller.h"
 #include "screens/settings/settings_split_view_controller.h"
@@ -190,6 +191,27 @@ TEST_F(Settings, ThePhoneSignsInOnAScreenOfItsOwn) {
   signIn("three");
   tap("Cancel");
   EXPECT_TRUE(account_.cancelled);
+}
+
+TEST_F(Settings, TheIntroductionTakesUpASignInThatSucceededBehindItsBack) {
+  useForm(test::kTabletLandscape);
+  const auto intro = std::make_shared<IntroViewController>([] {});
+  showInNavigation(intro);
+  tap("Set Up Discovery");
+  fill("Account", "ada@example.test");
+  fill("Password", "one");
+  tap("Next");
+  tap("Back");
+  account_.finish("1");
+  EXPECT_FALSE(alert());
+  tap("Set Up Discovery");
+  EXPECT_EQ(intro->currentIntroState(), IntroViewController::State::WaitingForComputer);
+  EXPECT_TRUE(sees("ada@example.test"));
+
+  account_.finish("0");
+  expectAlert("QUENNET_SIGN_IN_CONN_NOINTERNET");
+  account_.finish("0");
+  EXPECT_FALSE(alert()) << "each failed automatic sign-in would add one";
 }
 
 TEST_F(Settings, TheTabletNeverSendsTheMaskAsAPassword) {
