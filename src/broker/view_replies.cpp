@@ -138,7 +138,8 @@ BrokerAnswer<ViewDesktopConnection> readDesktopConnection(const XmlElement& brok
   return {ViewDesktopConnection{.address = address.is("localhost") ? "127.0.0.1" : address.text,
                                 .port = port,
                                 .user = operation["user-name"].text,
-                                .password = operation["password"].text}};
+                                .password = operation["password"].text,
+                                .domain = operation["domain-name"].text}};
 }
 
 }  // namespace zerb::broker

@@ -57,6 +57,7 @@ struct ViewDesktopConnection {
   uint16_t port = 0;
   std::string user;
   std::string password;
+  std::string domain;
 };
 
 BrokerAnswer<ViewTunnelInfo> readTunnelInfo(const XmlElement& broker);

@@ -44,7 +44,10 @@ ConnectionLoginInfo loginInfoOf(const ViewBrokerSession& session, QSize resoluti
           .resolution = resolution,
           .isVMWareLogin = true,
           .peer = destination,
-          .trustName = destination};
+          .trustName = destination,
+          .domain = QString::fromStdString(connection.domain),
+          // A tunnel's listener may take one connection only, so the first must offer all we can.
+          .nla = !connection.password.empty()};
 }
 
 }  // namespace

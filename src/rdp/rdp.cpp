@@ -1,6 +1,9 @@
 #include "rdp/rdp.h"
 
+#include <fcntl.h>
+
 #include <mutex>
+#include <vector>
 
 #include "desktop/connect_settings.h"
 #include "desktop/connection_flags.h"
@@ -43,7 +46,16 @@ struct RetryState {
   uint32_t nla_flags = kNlaRequestTls | (TestConnect.nla ? kNlaRequestCredssp : 0);
   bool triedCredssp = false;
   std::optional<NlaCredentials> entered;
+  std::vector<UniqueFd> tunnelChannels;
 };
+
+// A broker's tunnel ends when we close a connection through it, so one that is given up for another
+// attempt stays open until the session is over.
+void keepTunnelOpen(const rdp_session& session, RetryState& retry) {
+  const bool throughBroker = !TestConnect.trustName.empty() && !TestConnect.peerToPeer;
+  if (!throughBroker) return;
+  retry.tunnelChannels.emplace_back(fcntl(session.socket->fd(), F_DUPFD_CLOEXEC, 0));
+}
 
 // Blocks until the user has answered the credential prompt. False when they cancel.
 bool ui_prelogin(RetryState& retry) {
@@ -92,6 +104,7 @@ int rdp(RdpOffer offer) {
     const bool endedInOrder = outcome == ConnectOutcome::Connected && runSessionLoop(*session);
     retry.nla_flags = session->nla_flags;
     retry.triedCredssp = session->triedCredssp;
+    if (outcome == ConnectOutcome::Retry) keepTunnelOpen(*session, retry);
     resource_destroy(std::move(session));
 
     if (endedInOrder) break;

@@ -1,7 +1,9 @@
 // Broker entries in the whole application, against the scripted broker.
 #include <gmock/gmock.h>
 
+#include "desktop/connect_settings.h"
 #include "model/settings_access.h"
+#include "platform/strings.h"
 #include "screens/session/main_zerb_rdp_view_controller.h"
 #include "screens/session/remote_view.h"
 #include "support/app/app_test.h"
@@ -93,6 +95,33 @@ TEST_F(Broker, ATapLeadsThroughTheTunnelToTheDesktopAndADisconnectLogsOut) {
   expectAtRest(broker);
   EXPECT_THAT(broker.tunnelMessages(), ElementsAre("raise-rq", "lower", "unlisten-rp"));
   EXPECT_THAT(profile.filesContaining("one;time"), testing::IsEmpty());
+}
+
+TEST_F(Broker, ADesktopThatRequiresNlaIsReachedAtOnceOrAfterItsPrompt) {
+  for (const std::string password : {"one;time", "changed"}) {
+    SCOPED_TRACE(password);
+    const bool brokerKnowsIt = password == "one;time";
+    test::NlaServer server({.user = "ann", .password = password});
+    server.desktop().paint(test::noisyPicture(640, 480));
+    const ScriptedBroker broker({.desktopPort = server.port()});
+    launchWith({brokerEntry("Work", broker.port())});
+
+    openComputer("Work");
+    answer("Trust");
+    if (!brokerKnowsIt) {
+      ASSERT_TRUE(spinUntil([&] { return sees(localized("NLA_PROMPT_MESSAGE")); }));
+      fill(localized("usernameTitleDisplay"), "ann");
+      fill("Password", "changed");
+      tap(localized("SUBMIT_TEXT"));
+    }
+    ASSERT_TRUE(spinUntil([&] { return differenceFrom(server.desktop()).empty(); }))
+        << differenceFrom(server.desktop()) << alertMessage().toStdString();
+    EXPECT_EQ(TestConnect.domain, "CORP");
+    EXPECT_EQ(std::ranges::count(broker.tunnelMessages(), "raise-rq"), brokerKnowsIt ? 1 : 2);
+    disconnect();
+    expectAtRest(broker);
+    quit();
+  }
 }
 
 TEST_F(Broker, ThePickersShowEachBrokersListsAndNeitherSeesTheOthersPassword) {

@@ -42,6 +42,17 @@ void echo(Peer& peer) {
   for (std::string data; !(data = peer.readSome()).empty();) peer.write(data);
 }
 
+// Until `total` bytes have arrived, jumps over one time-out whenever the data stops. It jumps again
+// only after more has come, so that a busy machine cannot pass for a dead path.
+void skipRetransmissionWaits(TestClock& clock, size_t total,
+                             const std::function<size_t()>& arrived) {
+  for (size_t seen = arrived(); seen < total; seen = arrived()) {
+    if (waitUntil([&] { return arrived() != seen; }, 5ms)) continue;
+    clock.advance(250ms);
+    ASSERT_TRUE(waitUntil([&] { return arrived() != seen; }));
+  }
+}
+
 class Connection : public LibraryFixture {
  protected:
   struct Ends {
@@ -111,6 +122,7 @@ TEST_F(Connection, SurvivesLossReorderingAndAReaderThatPauses) {
   RelayService relay;
   const XmppServer server({.jingleInfo = relay.jingleInfo()});
   ChatDevice device(server.port(), {.relayOnly = true});
+  TestClock clock;
   ASSERT_EQ(signIn(server.port()), kSignOnOk);
   const Ends ends = open(device);
   relay.link().setQuality({.loss = 0.05, .reordering = 0.05});
@@ -124,6 +136,8 @@ TEST_F(Connection, SurvivesLossReorderingAndAReaderThatPauses) {
     EXPECT_TRUE(waitUntil([&] { return device.dataWaiting(ends.far) > farBefore + kMiB / 2; }));
     EXPECT_EQ(dataWaiting(ends.near), nearBefore);
     orvane_pausereceive(ends.near, false);
+    skipRetransmissionWaits(clock, 16 * kMiB,
+                            [&] { return dataWaiting(ends.near) + device.dataWaiting(ends.far); });
   });
 }
 

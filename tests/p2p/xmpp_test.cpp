@@ -86,6 +86,7 @@ TEST(XmppStanzaParser, ReadsBackWhatIsWrittenAByteAtATime) {
   std::string deep;
   for (int i = 0; i < 40'000; ++i) deep += i < 20'000 ? "<a>" : "</a>";
   EXPECT_EQ(parser.Parse(deep + "<presence/>").stanzas.size(), 2u);
+  EXPECT_FALSE(parser.Parse("<message><x xmlns='from a stranger'/></message>").malformed);
 }
 
 TEST(Jid, ComparesAccountsAndRefusesMalformedAddresses) {

@@ -107,6 +107,27 @@ std::string stepOf(const std::string& head, const std::string& body) {
   return operation.substr(0, operation.find('/'));
 }
 
+// Raises a channel, passes the desktop's bytes into it, and lowers it when the desktop hangs up.
+class DesktopLink {
+ public:
+  DesktopLink(TunnelPeer& tunnel, unsigned channel, uint16_t port)
+      : desktop_(Peer::connectTo(port)) {
+    const TunnelPeer::Properties id{{"chanID=I", std::to_string(channel)}};
+    tunnel.send("raise-rp", id);
+    downstream_ = std::jthread([this, &tunnel, channel, id] {
+      for (std::string data; !(data = desktop_.readSome()).empty();) tunnel.sendData(channel, data);
+      tunnel.send("lower", id);
+    });
+  }
+  ~DesktopLink() { desktop_.hangUp(); }
+
+  void write(std::string_view data) { desktop_.write(data); }
+
+ private:
+  Peer desktop_;
+  std::jthread downstream_;
+};
+
 }  // namespace
 
 std::optional<TunnelPeer::Frame> TunnelPeer::next() {
@@ -276,7 +297,7 @@ std::string ScriptedBroker::authenticate(const Request& request) const {
   return outcome("submit-authentication", "error", tag("user-message", "Access denied."));
 }
 
-// Carries one channel to the desktop.
+// Joins each channel to a connection of its own to the desktop.
 void ScriptedBroker::runTunnel(Peer& client) {
   client.write(TunnelPeer::kAnswerHead);
   TunnelPeer tunnel(client);
@@ -284,25 +305,20 @@ void ScriptedBroker::runTunnel(Peer& client) {
   listenerPort_ = tunnel.requestListener();
   tunnel.send("ready");
 
-  std::unique_ptr<Peer> desktop;
-  std::jthread downstream;
+  std::map<unsigned, DesktopLink> links;
   for (TunnelPeer::Frame frame; !(frame = tunnel.nextMessage()).name.empty();) {
     if (frame.name == "D") {
-      desktop->write(frame.data);
+      links.at(frame.channel).write(frame.data);
       continue;
     }
-    if (frame.name == "raise-rq" && !desktop) {
-      desktop.reset(new Peer(Peer::connectTo(options_.desktopPort)));
-      tunnel.send("raise-rp", {{"chanID=I", frame.properties["chanID=I"]}});
-      downstream = std::jthread([&] {
-        for (std::string data; !(data = desktop->readSome()).empty();) tunnel.sendData(1, data);
-      });
+    if (frame.name == "raise-rq") {
+      const auto channel = static_cast<unsigned>(std::stoul(frame.properties["chanID=I"]));
+      links.try_emplace(channel, tunnel, channel, options_.desktopPort);
     }
     const std::lock_guard lock(mutex_);
     tunnelMessages_.push_back(frame.name);
   }
   client.hangUp();
-  if (desktop) desktop->hangUp();
 }
 
 }  // namespace zerb::test

@@ -7,7 +7,8 @@
 namespace zerb::p2p {
 namespace {
 
-constexpr char kNamespaceSeparator = ' ';
+// A namespace that held it would end the stream, so it is a character that XML cannot carry.
+constexpr char kNamespaceSeparator = '\x01';
 constexpr size_t kMaxStanzaBytes = 1024 * 1024;
 constexpr size_t kMaxDepth = 32;
 constexpr size_t kMaxAttributes = 64;
