@@ -64,6 +64,15 @@ bool ui_prelogin(RetryState& retry) {
   return retry.entered.has_value();
 }
 
+// People write "DOMAIN\user", but servers look up the two halves in fields of their own. The form
+// "user@domain" they do take whole.
+void takeDomainFromUserName(ClientSettings& settings) {
+  const size_t backslash = settings.user.find('\\');
+  if (backslash == std::string::npos) return;
+  settings.domain = settings.user.substr(0, backslash);
+  settings.user.erase(0, backslash + 1);
+}
+
 std::unique_ptr<rdp_session> resource_init(const StopSignal& stop, const RetryState& retry,
                                            RdpOffer offer) {
   auto session = std::make_unique<rdp_session>(client_init(), stop);
@@ -73,6 +82,7 @@ std::unique_ptr<rdp_session> resource_init(const StopSignal& stop, const RetrySt
     session->settings.password = retry.entered->password;
     session->settings.domain = retry.entered->domain;
   }
+  takeDomainFromUserName(session->settings);
   session->nla_flags = retry.nla_flags;
   session->triedCredssp = retry.triedCredssp;
   session->channels = vchannel_init(

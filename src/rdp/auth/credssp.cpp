@@ -100,15 +100,21 @@ class Exchange {
     return echo && constantTimeEqual(*echo, expected);
   }
 
+  // Version 2 has no message for it. Servers hang up or send an alert, and recent ones answer a
+  // wrong or expired password with the alert for an internal error.
+  bool wasRefused() const {
+    const int alert = socket_.fatalAlert();
+    return io_ == IoStatus::Closed || serverReportedError_ ||
+           alert == TlsConnection::kAlertAccessDenied ||
+           (alert == TlsConnection::kAlertInternalError && sentPublicKey_);
+  }
+
   CredsspResult failure() const {
     if (io_ == IoStatus::Stopped || (logon_.stop && logon_.stop->requested())) return {};
     if (socket_.NLA_SSL_check_expire() && step_ != Step::Build && step_ != Step::Receive) {
       return {Outcome::Unsupported};
     }
-    if (io_ == IoStatus::Closed || serverReportedError_ ||
-        socket_.fatalAlert() == TlsConnection::kAlertAccessDenied) {
-      return {Outcome::Refused};
-    }
+    if (wasRefused()) return {Outcome::Refused};
     return {Outcome::Failed, io_ == IoStatus::TimedOut ? "the server did not answer" : problem_};
   }
 

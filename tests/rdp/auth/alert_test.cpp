@@ -4,6 +4,7 @@
 #include <openssl/hmac.h>
 #include <openssl/ssl.h>
 
+#include "der.h"
 #include "rdp/auth/credssp.h"
 #include "support/certificates.h"
 #include "support/scripted_server.h"
@@ -31,14 +32,16 @@ Bytes expand(const std::string& label, uint16_t size) {
   return block;
 }
 
-// Fit to be the first record after the handshake.
-std::string fatalAlertRecord(uint8_t alert) {
+// `recordNumber` counts from the end of the handshake.
+std::string fatalAlertRecord(uint8_t alert, uint8_t recordNumber) {
+  Bytes nonce = expand("iv", 12);
+  nonce.back() ^= recordNumber;
   const uint8_t header[] = {23, 3, 3, 0, 3 + 16};
   uint8_t body[] = {2, alert, 21};
   uint8_t tag[16];
   int size = 0;
   EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
-  EVP_EncryptInit(cipher, EVP_aes_128_gcm(), expand("key", 16).data(), expand("iv", 12).data());
+  EVP_EncryptInit(cipher, EVP_aes_128_gcm(), expand("key", 16).data(), nonce.data());
   EVP_EncryptUpdate(cipher, nullptr, &size, header, sizeof header);
   EVP_EncryptUpdate(cipher, body, &size, body, sizeof body);
   EVP_EncryptFinal(cipher, tag, &size);
@@ -47,7 +50,21 @@ std::string fatalAlertRecord(uint8_t alert) {
   return std::string(asText(ByteWriter().bytes(header).bytes(body).bytes(tag).span()));
 }
 
-void answerWithAlert(test::Peer& peer, const test::Certificate& certificate, uint8_t alert) {
+std::string challengeRequest() {
+  using test::der;
+  ByteWriter challenge;
+  challenge.text("NTLMSSP").u8(0).u32le(2).zeros(8).u32le(0xE28A8235).text("01234567").zeros(16);
+  const std::string token = der(0xA0, der(0x04, std::string(asText(challenge.span()))));
+  return der(0x30, der(0xA1, der(0x30, der(0x30, token))));
+}
+
+struct AlertCase {
+  uint8_t alert;
+  bool answersTheLogon;  // Otherwise the first request.
+  CredsspResult::Outcome outcome;
+};
+
+void answerWithAlert(test::Peer& peer, const test::Certificate& certificate, AlertCase how) {
   SSL_CTX* context = SSL_CTX_new(TLS_server_method());
   SSL_CTX_use_certificate_chain_file(context, certificate.certFile.c_str());
   SSL_CTX_use_PrivateKey_file(context, certificate.keyFile.c_str(), SSL_FILETYPE_PEM);
@@ -56,27 +73,34 @@ void answerWithAlert(test::Peer& peer, const test::Certificate& certificate, uin
   SSL_CTX_set_keylog_callback(context, noteSecret);
   SSL* ssl = SSL_new(context);
   SSL_set_fd(ssl, peer.fd());
-  char request[1024];
+  char request[4096];
   if (SSL_accept(ssl) == 1 && SSL_read(ssl, request, sizeof request) > 0) {
-    peer.write(fatalAlertRecord(alert));
+    if (how.answersTheLogon) {
+      const std::string challenge = challengeRequest();
+      SSL_write(ssl, challenge.data(), int(challenge.size()));
+      SSL_read(ssl, request, sizeof request);
+    }
+    peer.write(fatalAlertRecord(how.alert, how.answersTheLogon));
   }
   SSL_free(ssl);
   SSL_CTX_free(context);
 }
 
-TEST(CredsspAlert, OnlyAccessDeniedIsARefusalAndNoneDropsCredssp) {
+TEST(CredsspAlert, AccessDeniedOrAnInternalErrorAtTheLogonIsARefusalAndNoneDropsCredssp) {
   using Outcome = CredsspResult::Outcome;
   const test::TrustedAuthority trusted;
   const test::Certificate certificate = test::testAuthority().issue();
-  const std::pair<uint8_t, Outcome> cases[] = {
-      {49, Outcome::Refused}, {80, Outcome::Failed}, {40, Outcome::Failed}};
+  const AlertCase cases[] = {{49, false, Outcome::Refused},
+                             {80, false, Outcome::Failed},
+                             {80, true, Outcome::Refused},
+                             {40, true, Outcome::Failed}};
   for (const auto& expected : cases) {
     const test::ScriptedServer server(
-        [&](test::Peer& peer) { answerWithAlert(peer, certificate, expected.first); });
+        [&](test::Peer& peer) { answerWithAlert(peer, certificate, expected); });
     const SslConnection tls = MOCANA_SSL_CONNECTION({.peer = {"localhost", server.port()}}, 30s);
     ASSERT_TRUE(tls.outcome);
-    EXPECT_EQ(credssp_authenticate(*tls.socket, {"user", "secret"}).outcome, expected.second);
-    EXPECT_EQ(tls.socket->fatalAlert(), expected.first);
+    EXPECT_EQ(credssp_authenticate(*tls.socket, {"user", "secret"}).outcome, expected.outcome);
+    EXPECT_EQ(tls.socket->fatalAlert(), expected.alert);
   }
 }
 

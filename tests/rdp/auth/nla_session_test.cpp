@@ -100,6 +100,19 @@ TEST_F(NlaSession, MissingCredentialsAreNoFailedLogonAndCancellingEndsTheSession
   EXPECT_THAT(prompts_, ElementsAre(false, true));
 }
 
+TEST_F(NlaSession, ADomainInTheUserNameIsSplitOffWhetherSavedOrTyped) {
+  NlaServer server;
+  const ScriptedGateway gateway({.host = "127.0.0.1"});
+  connect_settings saved = settingsFor(server, "WORK\\user", "secret");
+  saved.domain = "OTHER";
+  saved.gatewayHost = gateway.address();
+  expectDesktop(server, saved);
+  EXPECT_THAT(prompts_, IsEmpty());
+
+  answerPromptsWith({{"WORK\\user", "secret", ""}});
+  expectDesktop(server, settingsFor(server, "user", "wrong"));
+}
+
 TEST_F(NlaSession, WorksThroughAGateway) {
   NlaServer server;
   const ScriptedGateway gateway({.host = "127.0.0.1"});
