@@ -127,6 +127,23 @@ TEST_F(Proxy, TurnsAClientAwayWhenThereIsNobodyToLeadItTo) {
   EXPECT_THAT(awaitReport(ControlId::Failed)->detail.text, testing::HasSubstr("not running"));
 }
 
+TEST_F(Proxy, DoesNotTakeAContactWithALikeAddressForItsOwnComputer) {
+  const TempDir folder;
+  const std::string contacts = folder.write("groups", "[All]\nu@example.test\nyou@example.test\n");
+  const XmppServer server(
+      {.accounts = {{"u", "secret"}, {"you", "secret"}},
+       .config = "modules_enabled = {'tls', 'saslauth', 'roster', 'groups'}; groups_file = '" +
+                 contacts + "'"});
+  signIn(server);
+  const ChatDevice witness(server.port());
+  const Companion contact(server, {.user = "you@example.test", .rdpPort = 3389});
+  ASSERT_TRUE(waitUntil([&] { return witness.presences().contains(contact.address()); }));
+
+  const Companion own(server, {.rdpPort = 3389});
+  ASSERT_TRUE(waitUntil([&] { return presences().contains(own.address()); }));
+  EXPECT_FALSE(presences().contains(contact.address()));
+}
+
 TEST_F(Proxy, ChannelsComeWithANewCompanionsVncConnectionAndGoWithIt) {
   const ScriptedServer desktop(echo);
   const XmppServer server;
@@ -177,7 +194,8 @@ TEST_F(Proxy, AShutdownEndsItsClientsAndLeavesTheNextStartAlone) {
   const XmppServer server;
   const Companion companion(server, {.rdpPort = desktop.port()});
   signIn(server);
-  EXPECT_GT(proxy_.listeningPort(), ClientProxy::kFirstPort);
+  // A test beside this one may have had the port, and given it up since.
+  EXPECT_GE(proxy_.listeningPort(), ClientProxy::kFirstPort + (taken ? 1 : 0));
   EXPECT_FALSE(tcpConnect("127.0.0.2", proxy_.listeningPort(), 5s)) << "bound to one address";
   proxy_.setDestination({.jid = companion.address(), .port = desktop.port()});
   Peer before = connect();
