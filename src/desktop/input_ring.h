@@ -11,6 +11,7 @@
 namespace zerb {
 
 // Event types.
+inline constexpr uint16_t kInputSynchronize = 0;  // p1: the lock keys that are on; RDP only
 inline constexpr uint16_t kInputScanCode = 4;    // p1: a scan code of set 1
 inline constexpr uint16_t kInputUnicode = 5;     // p1: one UTF-16 unit
 inline constexpr uint16_t kInputMouse = 0x8001;  // p1, p2: x and y in remote pixels
@@ -26,6 +27,10 @@ inline constexpr uint16_t kMouseButton1 = 0x1000;  // left
 inline constexpr uint16_t kMouseButton2 = 0x2000;  // right
 inline constexpr uint16_t kMouseButton3 = 0x4000;  // middle
 inline constexpr uint16_t kMousePressed = 0x8000;
+
+// Lock keys. Synchronizing them also lets go of every key that is held.
+inline constexpr uint16_t kLockNum = 0x02;
+inline constexpr uint16_t kLockCaps = 0x04;
 
 inline constexpr uint16_t kWheelUp = 0;
 inline constexpr uint16_t kWheelDown = 1;

@@ -96,6 +96,11 @@ void VCRawFileDownloader::cancelAllDownloading() {
   reportRefresh();
 }
 
+void VCRawFileDownloader::sessionDidEnd() {
+  abandonedInfoRequests_.clear();
+  if (!queue_.empty()) failQueue();
+}
+
 void VCRawFileDownloader::abandonTransfer() {
   if (std::exchange(awaitingInfo_, false)) abandonedInfoRequests_.push_back(Clock::now());
   transfer_.reset();

@@ -65,6 +65,8 @@ class VCRawFileDownloader : public VCGetRawFileInfoDelegate, public VCGetRawFile
   // Cancelling the head removes its partial file and, unless paused, starts the next item.
   void cancelDownloadingAtIndex(int index);
   void cancelAllDownloading();
+  // Fails whatever is queued, even when paused: the next session may be with another computer.
+  void sessionDidEnd();
 
   // These apply from the next item on.
   void setLowBandwidth(bool low);

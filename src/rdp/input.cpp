@@ -41,10 +41,12 @@ void InputTranslator::translate(std::vector<buffered_input>& events) {
       const int rotation = event.p1 == kWheelDown ? -kWheelStep : kWheelStep;
       const auto flags = uint16_t(kPointerWheel | (rotation & kRotationMask));
       event = {kInputMouse, flags, pointerX_, pointerY_};
+    } else if (event.type == kInputSynchronize) {
+      locks_ = event;
     }
   }
   std::erase_if(events, [](const buffered_input& event) {
-    return event.type != kInputScanCode && event.type != kInputUnicode && event.type != kInputMouse;
+    return event.type != kInputScanCode && event.type != kInputUnicode && event.type != kInputMouse && event.type != kInputSynchronize;
   });
 }
 

@@ -11,17 +11,16 @@ namespace zerb::rdpcore {
 // The most events that one message carries.
 inline constexpr size_t kMaxInputEvents = 15;
 
-// An event of the protocol's that the ring lacks: it tells the server which lock keys are on (p1),
-// and that no key is held.
-inline constexpr uint16_t kInputSynchronize = 0;
-
 // Rewrites events in place. The protocol has no wheel event of its own, but flags of a mouse event.
 class InputTranslator {
  public:
   // Removes events of unknown types.
   void translate(std::vector<buffered_input>& events);
+  // The last word on the lock keys, which every activation repeats. At first all are off.
+  const buffered_input& locks() const { return locks_; }
 
  private:
+  buffered_input locks_{.type = kInputSynchronize};
   uint16_t pointerX_ = 0;
   uint16_t pointerY_ = 0;
 };

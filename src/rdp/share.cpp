@@ -138,9 +138,7 @@ void Share::becomeActive() {
   active_ = true;
   // What was typed or tapped while connecting was not meant for a desktop that nobody had seen.
   if (!std::exchange(hasBeenActive_, true)) bufferedInputs.clear();
-  // All lock keys are off: the keypad's arrows are sent as the keys of the numeric pad.
-  const buffered_input locks{.type = kInputSynchronize};
-  sendEvents({&locks, 1});
+  sendEvents({&input_.locks(), 1});
 }
 
 void Share::sendFinalization() {

@@ -22,8 +22,10 @@ bool ringHasRoom() {
   return bufferedInputs.room() > kReservedRoom;
 }
 
-bool isLetterDigitOrTab(char32_t character) {
-  return character == U'\t' || (character < 0x80 && QChar::isLetterOrNumber(character));
+// Servers ignore a line break that comes as a character; it has to be the Return key.
+bool alwaysGoesByKey(char32_t character) {
+  if (character == U'\t' || character == U'\n') return true;
+  return character < 0x80 && QChar::isLetterOrNumber(character);
 }
 
 uint16_t buttonBit(MouseButton button) {
@@ -79,7 +81,7 @@ void Typist::typeKeys(const QString& text) {
 int Typist::typeText(const QString& text) {
   const bool usLayout = gLanguageMap == &language_maps.front();
   for (const char32_t character : text.toUcs4()) {
-    const bool byKey = isLetterDigitOrTab(character) || (usLayout && character >= U' ');
+    const bool byKey = alwaysGoesByKey(character) || (usLayout && character >= U' ');
     remainder_.push_back({byKey ? chordForCharacter(character) : KeyChord{}, character});
   }
   return feed();

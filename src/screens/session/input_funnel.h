@@ -40,8 +40,8 @@ class Typist {
   void typeChord(KeyChord chord);
   // Uses the host's keys wherever it has them, so that they combine with held modifiers.
   void typeKeys(const QString& text);
-  // Relies on the host's layout only for letters, digits and tab, or when it is the US one; all
-  // else goes as Unicode. Returns the number of characters sent before it returned.
+  // Relies on the host's layout only for letters, digits, tab and line break, or when it is the US
+  // one; all else goes as Unicode. Returns the number of characters sent before it returned.
   int typeText(const QString& text);
 
  private:

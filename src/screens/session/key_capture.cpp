@@ -8,12 +8,16 @@
 
 #include "model/current_host.h"
 #include "model/settings_access.h"
+#include "screens/session/session_state.h"
 
 namespace zerb {
 namespace {
 
 // The window system numbers keys from the kernel's codes plus this.
 constexpr quint32 kNativeCodeOffset = 8;
+// Its modifier bits, which give the state just before the key of an event.
+constexpr quint32 kNativeCapsLock = 0x02;
+constexpr quint32 kNativeNumLock = 0x10;
 constexpr int kContextLength = 64;
 
 constexpr ScanCode extended(ScanCode code) {
@@ -54,6 +58,36 @@ constexpr std::pair<quint32, ScanCode> kNamedKeys[] = {
     {Qt::Key_Left, extended(75)},  {Qt::Key_Right, extended(77)},
     {Qt::Key_Up, extended(72)},    {Qt::Key_Down, extended(80)},
 };
+
+// The dead keys whose letters are in Latin-1.
+struct Accent {
+  int key;
+  char16_t combining;
+  char16_t alone;
+};
+
+constexpr Accent kAccents[] = {
+    {Qt::Key_Dead_Grave, 0x0300, u'`'},       {Qt::Key_Dead_Acute, 0x0301, u'\''},
+    {Qt::Key_Dead_Circumflex, 0x0302, u'^'},  {Qt::Key_Dead_Tilde, 0x0303, u'~'},
+    {Qt::Key_Dead_Diaeresis, 0x0308, u'"'},   {Qt::Key_Dead_Abovering, 0x030A, u'°'},
+    {Qt::Key_Dead_Cedilla, 0x0327, u'¸'},
+};
+
+// What `character` becomes after a dead key. A space gives the accent itself.
+char16_t accented(int deadKey, char16_t character) {
+  const auto accent = std::ranges::find(kAccents, deadKey, &Accent::key);
+  if (accent == std::end(kAccents)) return character;
+  if (character == u' ') return accent->alone;
+  const QString composed =
+      (QChar(character) + QString(QChar(accent->combining))).normalized(QString::NormalizationForm_C);
+  const bool isLatin1 = composed.size() == 1 && composed.front().unicode() <= 0xFF;
+  return isLatin1 ? composed.front().unicode() : character;
+}
+
+uint16_t locksBefore(const QKeyEvent& event) {
+  return (event.nativeModifiers() & kNativeCapsLock ? kLockCaps : 0) |
+         (event.nativeModifiers() & kNativeNumLock ? kLockNum : 0);
+}
 
 // 0 for a key that the table does not hold.
 ScanCode lookUp(std::span<const std::pair<quint32, ScanCode>> table, quint32 key) {
@@ -107,7 +141,19 @@ void KeyCapture::setSystemKeyboardWanted(bool wanted) {
   if (hasFocus()) QGuiApplication::inputMethod()->setVisible(wanted);
 }
 
+void KeyCapture::releaseCapsLock() {
+  synchronizeLocks(remoteLocks_.value_or(0) & ~kLockCaps);
+}
+
+// Waits for a moment at which nothing is held, since the server would let go of it.
+void KeyCapture::synchronizeLocks(uint16_t locks) {
+  if (isGHostVnc || locks == remoteLocks_ || !held_.empty() || ctrlAltFnKeyFlag != 0) return;
+  remoteLocks_ = locks;
+  checkRDPSendInput(kInputSynchronize, 0, locks);
+}
+
 void KeyCapture::releaseAllKeys() {
+  deadKey_ = 0;
   for (const auto& held : std::exchange(held_, {})) held.second.send(false);
 }
 
@@ -134,15 +180,28 @@ void KeyCapture::keyPressed(const QKeyEvent& event) {
 
   HeldKey key{.key = scanCodeOf(event)};
   if (isGHostVnc) {
-    // A VNC server takes characters, not key positions, so the local layout decides. The keys that
-    // only choose the character stay here.
-    key.character = latin1CharacterOf(event);
-    const bool isDeadKey = event.key() >= Qt::Key_Dead_Grave && event.key() <= Qt::Key_Dead_Horn;
-    if (isDeadKey || event.key() == Qt::Key_AltGr) return;
-    // The client keeps the left Shift to itself, and Shift+Tab would arrive as Tab.
-    if (key.key == kScanShift) key.key = kScanRightShift;
+    if (!chooseCharacter(event, key)) return;
+  } else {
+    // The locks may have been set before the session began, or in another window.
+    synchronizeLocks(locksBefore(event));
+    if (event.key() == Qt::Key_CapsLock || event.key() == Qt::Key_NumLock) remoteLocks_.reset();
   }
   held_.try_emplace(event.nativeScanCode(), key).first->second.send(true);
+}
+
+// A VNC server takes characters, not key positions, so the local layout decides. The keys that only
+// choose the character stay here, and for those the result is false.
+bool KeyCapture::chooseCharacter(const QKeyEvent& event, HeldKey& key) {
+  if (event.key() == Qt::Key_AltGr) return false;
+  if (event.key() >= Qt::Key_Dead_Grave && event.key() <= Qt::Key_Dead_Horn) {
+    deadKey_ = event.key();
+    return false;
+  }
+  key.character = latin1CharacterOf(event);
+  if (!isModifier(event.key())) key.character = accented(std::exchange(deadKey_, 0), key.character);
+  // The client keeps the left Shift to itself, and Shift+Tab would arrive as Tab.
+  if (key.key == kScanShift) key.key = kScanRightShift;
+  return true;
 }
 
 void KeyCapture::keyReleased(const QKeyEvent& event) {

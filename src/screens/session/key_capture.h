@@ -18,6 +18,8 @@ class KeyCapture : public QWidget {
   // Raises or lowers the on-screen keyboard, where the device has one.
   void setSystemKeyboardWanted(bool wanted);
   void releaseAllKeys();
+  // Turns the remote Caps Lock off, so that text keeps its case. The next hardware key restores it.
+  void releaseCapsLock();
 
  signals:
   // A hardware key other than a modifier was released.
@@ -40,6 +42,8 @@ class KeyCapture : public QWidget {
   };
 
   void keyPressed(const QKeyEvent& event);
+  bool chooseCharacter(const QKeyEvent& event, HeldKey& key);
+  void synchronizeLocks(uint16_t locks);
   void keyReleased(const QKeyEvent& event);
   void typeSoftKey(const QKeyEvent& event);
   void forgetContext();
@@ -47,6 +51,8 @@ class KeyCapture : public QWidget {
   Typist& typist_;
   std::map<quint32, HeldKey> held_;  // by native scan code
   QString context_;                  // the text just typed, which the keyboard may still correct
+  std::optional<uint16_t> remoteLocks_ = 0;  // unknown once a lock key has been passed on
+  int deadKey_ = 0;  // waiting for its letter
 };
 
 }  // namespace zerb

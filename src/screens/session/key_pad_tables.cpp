@@ -105,7 +105,7 @@ Keys windowsCombinations() {
       combination(2, 0, "Ctrl+Esc", {kCtrl, kScanEscape}),
       combination(0, 1, "Ctrl+X", {kCtrl, 45}),
       combination(1, 1, "Ctrl+Tab", {kCtrl, kScanTab}),
-      combination(2, 1, "Ctrl+Alt+Del", {kCtrl, kAlt, 83}),
+      combination(2, 1, "Ctrl+Alt+Del", {kCtrl, kAlt, kExtended | 83}),
       combination(0, 2, "Ctrl+V", {kCtrl, 47}),
       combination(1, 2, "Alt+F4", {kAlt, 62}),
       combination(2, 2, "Ctrl+Alt", {kCtrl, kAlt, 0}),

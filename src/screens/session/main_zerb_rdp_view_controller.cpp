@@ -255,6 +255,7 @@ void MainZerbRDPViewController::exitView() {
   stopSpinner();
   switchProgress_->hideAtOnce();
   menu_->dismissAllActionSheets();
+  if (confirmation_) confirmation_->dismiss(false);
   if (endAlert_) endAlert_->dismiss(false);
   if (chrome_) chrome_->setRemoteView(nullptr);
   gDeskAppShowing = kDesktopApplication;
@@ -288,7 +289,10 @@ void MainZerbRDPViewController::shutDown() {
 }
 
 void MainZerbRDPViewController::sessionDidEnd(bool killed) {
-  const bool expected = gDisconnectIsOKFlag || (gRV_ && gRV_->userLogOff());
+  if (gRV_ && gRV_->userLogOff()) gDisconnectIsOKFlag = true;
+  const bool expected = gDisconnectIsOKFlag;
+  // The file lists do nothing while the remote browser is taken to be in front.
+  if (gServerVCResponse == kBrowserApplication) gServerVCResponse = kDesktopApplication;
   appDelegate().setActiveTabBar(TabBarMode::Home);
   appDelegate().resetTabItems();
   if (expected) AppRater::successfulConnection();
@@ -297,6 +301,7 @@ void MainZerbRDPViewController::sessionDidEnd(bool killed) {
   } else if (gRV_) {
     noNetworkWarning(sessionEndText(spinnerSpinning_));
   }
+  VCRawFileDownloader::sharedInstance().sessionDidEnd();
   stuckTimer_.stop();
   if (const auto then = std::exchange(afterSessionEnd_, nullptr)) then();
 }

@@ -194,6 +194,11 @@ void RemoteView::keyPadTyped(QChar character) {
   typist_.typeKeys(character);
 }
 
+int RemoteView::sendNSStringAsKeyInput(const QString& text) {
+  keyCapture_->releaseCapsLock();
+  return typist_.typeText(text);
+}
+
 void RemoteView::invokeCopy() {
   typist_.typeChord({shortcutModifier(), kScanC});
 }

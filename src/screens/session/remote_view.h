@@ -65,7 +65,7 @@ class RemoteView : public QWidget, public AgentRemoteView {
   // Sends a keypad's character that the host's layout has no key for.
   void keyPadTyped(QChar character);
   // Returns the number of characters sent at once; the rest follow as the session takes them.
-  int sendNSStringAsKeyInput(const QString& text) { return typist_.typeText(text); }
+  int sendNSStringAsKeyInput(const QString& text);
   void invokeCopy();
   void invokePaste();
   void invokeEscapeKey();

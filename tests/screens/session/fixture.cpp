@@ -111,10 +111,14 @@ void SessionTest::fingerUp() {
   QTest::touchEvent(window().windowHandle(), touchScreen()).release(0, finger_);
 }
 
-void SessionTest::hardwareKey(bool pressed, int kernelCode, int key, const QString& text) {
-  QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, {}, kernelCode + 8, 0, 0,
+void SessionTest::hardwareKey(bool pressed, int kernelCode, int key, const QString& text, quint32 locks) {
+  QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, {}, kernelCode + 8, 0, locks,
                   text);
   QApplication::sendEvent(window().windowHandle(), &event);
+}
+
+void SessionTest::hardwareStroke(int kernelCode, int key, const QString& text, quint32 locks) {
+  for (const bool pressed : {true, false}) hardwareKey(pressed, kernelCode, key, text, locks);
 }
 
 std::vector<buffered_input> SessionTest::takeInput() {

@@ -71,7 +71,7 @@ TEST_F(SessionInput, CharactersWithoutAKeyGoAsUnicode) {
   host.keyboardLanguage = "de";
   connectQuietly(host);
   remote().sendNSStringAsKeyInput("z,\n😀");
-  EXPECT_EQ(takeKeys(), "+21 -21 +u44 -u44 +u10 -u10 +u55357 -u55357 +u56832 -u56832");
+  EXPECT_EQ(takeKeys(), "+21 -21 +u44 -u44 +28 -28 +u55357 -u55357 +u56832 -u56832");
   tapKey("SESSION_KEYBOARD");
   tapKey("SESSION_ARROW_KEYS");
   tap("^");
@@ -119,6 +119,18 @@ TEST_F(SessionInput, AHardwareKeyboardNeedsNoKeyboardRaisedAndLosesNoRelease) {
   pressKey(Qt::Key_Escape);
   hardwareKey(true, KEY_A, Qt::Key_A, "a");
   EXPECT_EQ(takeKeys(), "+30");
+}
+
+TEST_F(SessionInput, DeadKeysComposeOverVnc) {
+  connectQuietly(loopbackHost(Protocol::Vnc, 0));
+  hardwareStroke(KEY_EQUAL, Qt::Key_Dead_Acute);
+  hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareStroke(KEY_E, Qt::Key_E, "E");
+  hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareStroke(KEY_GRAVE, Qt::Key_Dead_Circumflex);
+  hardwareStroke(KEY_SPACE, Qt::Key_Space, " ");
+  hardwareStroke(KEY_E, Qt::Key_E, "e");
+  EXPECT_EQ(takeKeys(), "+54 +u201 -u201 -54 +u94 -u94 +u101 -u101");
 }
 
 TEST_F(SessionInput, BeingCoveredReleasesLatchedKeysAndHeldButtons) {

@@ -161,6 +161,16 @@ TEST_P(RealServer, TextAndKeysArrive) {
   }));
 }
 
+TEST_P(RealServer, TheLocalLocksHoldForKeysButNotForComposedText) {
+  connectToDesktop();
+  hardwareStroke(KEY_KP1, Qt::Key_1, "1", kNumLockOn);
+  hardwareStroke(KEY_A, Qt::Key_A, "A", kNumLockOn | kCapsLockOn);
+  sendFromTextArea("b\nC");
+  ASSERT_TRUE(spinUntil([&] { return desktop().keysPressed().size() >= 5; }));
+  EXPECT_THAT(desktop().keysPressed(),
+              ElementsAre(testing::AnyOf('1', XK_KP_1), 'A', 'b', XK_Return, 'C'));
+}
+
 TEST_P(RealServer, TheGermanLayoutTypesWhatWasWritten) {
   host_.keyboardLanguage = "German (Germany)";
   connectToDesktop();

@@ -302,6 +302,20 @@ TEST_F(WithAgent, ALogOffEndsTheSessionWithoutAMessage) {
   EXPECT_FALSE(alert());
 }
 
+TEST_F(WithAgent, ALostSessionLeavesNoDownloadOrBrowserStateBehind) {
+  connectWithAgent();
+  showBrowser();
+  agent_.hold(CLIENT_GETRAWFILEINFO);
+  VCRawFileDownloader& downloader = VCRawFileDownloader::sharedInstance();
+  downloader.addDownloadItem("C:\\a.txt", platform::documentsFolder());
+  downloader.pauseDownloading();
+  silentServer_->hangUpAll();
+  ASSERT_TRUE(spinUntil([&] { return alert() != nullptr; }));
+  answer("OK");
+  EXPECT_EQ(downloader.downloadCount(), 0);
+  EXPECT_NE(gServerVCResponse, kBrowserApplication);
+}
+
 TEST_F(WithAgent, ADisconnectDuringADownloadAsksFirst) {
   connectWithAgent();
   agent_.hold(CLIENT_GETRAWFILEINFO);
