@@ -12,10 +12,10 @@ namespace zerb {
 
 // Event types.
 inline constexpr uint16_t kInputSynchronize = 0;  // p1: the lock keys that are on; RDP only
-inline constexpr uint16_t kInputScanCode = 4;    // p1: a scan code of set 1
-inline constexpr uint16_t kInputUnicode = 5;     // p1: one UTF-16 unit
-inline constexpr uint16_t kInputMouse = 0x8001;  // p1, p2: x and y in remote pixels
-inline constexpr uint16_t kInputWheel = 0x8008;  // p1: kWheelDown or kWheelUp; one step
+inline constexpr uint16_t kInputScanCode = 4;     // p1: a scan code of set 1
+inline constexpr uint16_t kInputUnicode = 5;      // p1: one UTF-16 unit
+inline constexpr uint16_t kInputMouse = 0x8001;   // p1, p2: x and y in remote pixels
+inline constexpr uint16_t kInputWheel = 0x8008;   // p1: kWheelDown or kWheelUp; one step
 
 // Flags of scan-code and Unicode events. Every press is followed by its release.
 inline constexpr uint16_t kKeyExtended = 0x0100;

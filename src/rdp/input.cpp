@@ -46,7 +46,8 @@ void InputTranslator::translate(std::vector<buffered_input>& events) {
     }
   }
   std::erase_if(events, [](const buffered_input& event) {
-    return event.type != kInputScanCode && event.type != kInputUnicode && event.type != kInputMouse && event.type != kInputSynchronize;
+    return event.type != kInputScanCode && event.type != kInputUnicode &&
+           event.type != kInputMouse && event.type != kInputSynchronize;
   });
 }
 

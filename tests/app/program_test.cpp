@@ -66,18 +66,36 @@ TEST_F(Program, OpensAFileForASecondInstanceAndEndsInOrderWhenClosed) {
 TEST_F(Program, PassesARealMouseAndKeyboardToTheRemoteDesktop) {
   using Kind = test::DesktopEvent::Kind;
   RunningProgram program(profile_.path(), {"--device", "tablet", file_});
+  program.xdotool({"key", "Num_Lock"});  // before there is a session to pass it on to
   // Only when the connecting indicator has gone is the desktop undimmed.
   QRect shown;
   ASSERT_TRUE(waitUntil([&] { return (shown = program.find(kRemoteDesktop)).width() == 640; }));
   program.xdotool({"search", "--onlyvisible", "--class", "tessaravund", "windowfocus", "--sync"});
-  program.xdotool({"mousemove", std::to_string(shown.x() + 123), std::to_string(shown.y() + 45),
-                   "click", "1", "click", "2", "click", "3", "click", "4", "key", "a", "shift+b",
-                   "Tab", "Escape", "Up", "Delete", "F5"});
+  program.xdotool({"mousemove",
+                   std::to_string(shown.x() + 123),
+                   std::to_string(shown.y() + 45),
+                   "click",
+                   "1",
+                   "click",
+                   "2",
+                   "click",
+                   "3",
+                   "click",
+                   "4",
+                   "key",
+                   "a",
+                   "shift+b",
+                   "Tab",
+                   "Escape",
+                   "Up",
+                   "Delete",
+                   "F5",
+                   "87"});  // 87: the number pad's 1
 
   test::XDesktop& desktop = server_.desktop();
-  EXPECT_TRUE(waitUntil([&] { return desktop.keysPressed().size() >= 7; }));
+  EXPECT_TRUE(waitUntil([&] { return desktop.keysPressed().size() >= 8; }));
   EXPECT_THAT(desktop.keysPressed(),
-              testing::ElementsAre('a', 'B', XK_Tab, XK_Escape, XK_Up, XK_Delete, XK_F5));
+              testing::ElementsAre('a', 'B', XK_Tab, XK_Escape, XK_Up, XK_Delete, XK_F5, XK_KP_1));
   std::vector<uint32_t> buttons;
   for (const test::DesktopEvent& press : desktop.events(Kind::ButtonDown)) {
     EXPECT_EQ(QPoint(press.x, press.y), QPoint(123, 45));

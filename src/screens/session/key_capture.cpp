@@ -67,9 +67,9 @@ struct Accent {
 };
 
 constexpr Accent kAccents[] = {
-    {Qt::Key_Dead_Grave, 0x0300, u'`'},       {Qt::Key_Dead_Acute, 0x0301, u'\''},
-    {Qt::Key_Dead_Circumflex, 0x0302, u'^'},  {Qt::Key_Dead_Tilde, 0x0303, u'~'},
-    {Qt::Key_Dead_Diaeresis, 0x0308, u'"'},   {Qt::Key_Dead_Abovering, 0x030A, u'°'},
+    {Qt::Key_Dead_Grave, 0x0300, u'`'},      {Qt::Key_Dead_Acute, 0x0301, u'\''},
+    {Qt::Key_Dead_Circumflex, 0x0302, u'^'}, {Qt::Key_Dead_Tilde, 0x0303, u'~'},
+    {Qt::Key_Dead_Diaeresis, 0x0308, u'"'},  {Qt::Key_Dead_Abovering, 0x030A, u'°'},
     {Qt::Key_Dead_Cedilla, 0x0327, u'¸'},
 };
 
@@ -78,8 +78,8 @@ char16_t accented(int deadKey, char16_t character) {
   const auto accent = std::ranges::find(kAccents, deadKey, &Accent::key);
   if (accent == std::end(kAccents)) return character;
   if (character == u' ') return accent->alone;
-  const QString composed =
-      (QChar(character) + QString(QChar(accent->combining))).normalized(QString::NormalizationForm_C);
+  const QString composed = (QChar(character) + QString(QChar(accent->combining)))
+                               .normalized(QString::NormalizationForm_C);
   const bool isLatin1 = composed.size() == 1 && composed.front().unicode() <= 0xFF;
   return isLatin1 ? composed.front().unicode() : character;
 }

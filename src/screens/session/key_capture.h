@@ -52,7 +52,7 @@ class KeyCapture : public QWidget {
   std::map<quint32, HeldKey> held_;  // by native scan code
   QString context_;                  // the text just typed, which the keyboard may still correct
   std::optional<uint16_t> remoteLocks_ = 0;  // unknown once a lock key has been passed on
-  int deadKey_ = 0;  // waiting for its letter
+  int deadKey_ = 0;                          // waiting for its letter
 };
 
 }  // namespace zerb

@@ -111,9 +111,10 @@ void SessionTest::fingerUp() {
   QTest::touchEvent(window().windowHandle(), touchScreen()).release(0, finger_);
 }
 
-void SessionTest::hardwareKey(bool pressed, int kernelCode, int key, const QString& text, quint32 locks) {
-  QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, {}, kernelCode + 8, 0, locks,
-                  text);
+void SessionTest::hardwareKey(bool pressed, int kernelCode, int key, const QString& text,
+                              quint32 locks) {
+  QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, {}, kernelCode + 8, 0,
+                  locks, text);
   QApplication::sendEvent(window().windowHandle(), &event);
 }
 

@@ -63,7 +63,8 @@ class SessionTest : public ScreenTest, public AppDelegate {
   // A key of a hardware keyboard, by the kernel's code. `locks` are the window system's bits.
   static constexpr quint32 kCapsLockOn = 0x02;
   static constexpr quint32 kNumLockOn = 0x10;
-  void hardwareKey(bool pressed, int kernelCode, int key, const QString& text = {}, quint32 locks = 0);
+  void hardwareKey(bool pressed, int kernelCode, int key, const QString& text = {},
+                   quint32 locks = 0);
   void hardwareStroke(int kernelCode, int key, const QString& text = {}, quint32 locks = 0);
 
   // What has been queued since the last call.
