@@ -50,9 +50,11 @@ void PeerToPeerService::quennetSignOnStatus(const QVariant& status) {
     controller_.saveConnections();
 }
 
+// Every failed sign-in leads here again. A repeating timer would go on asking the keychain, which
+// holds up the main thread, on behalf of a user who has no chat account.
 void PeerToPeerService::createAutoLoginTimer() {
   if (autoDiscoveryAutoLoginTimer_.isActive()) return;
-  autoDiscoveryAutoLoginTimer_.startRepeating(kAutoLoginInterval, [this] {
+  autoDiscoveryAutoLoginTimer_.start(kAutoLoginInterval, [this] {
     if (!terminating_ && controller_.isLoginStateAvailable()) controller_.doLoginWithCredentials();
   });
 }

@@ -22,7 +22,7 @@ class DiscoveredComputers {
 
   virtual LoginState loginState() const { return LoginState::SignedOut; }
   virtual bool isCredentialsAvailable() { return false; }
-  // Starts a sign-in, unless one is running or done.
+  // Starts a sign-in, unless one is done, or is running with these credentials.
   virtual void startOrvaneProxyThread(const QString& /*account*/, const QString& /*password*/) {}
   // The account of the last sign-in that was started.
   virtual QString google_username() const { return {}; }

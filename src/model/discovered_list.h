@@ -20,8 +20,8 @@ class DiscoveredList {
   // Empties the list, and erases the stored lists of all accounts.
   void erase();
 
-  // `text` is "offline", or "status,Ethernet address,name,RDP port,VNC
-  // port[,version[,compression]]". False when it is neither, or is to be ignored.
+  // `text` is "status,Ethernet address,name,RDP port,VNC port[,version[,compression]]", or just
+  // "offline". False when it is neither, or is to be ignored.
   bool applyPresence(const QString& address, const QString& text, int proxyPort);
   void markAllOffline();
 

@@ -10,7 +10,7 @@
 
 namespace zerb::test {
 
-/// Its waits give nothing, or what has come so far, after `kPatience`.
+// Its waits give nothing, or what has come so far, after `kPatience`.
 class P2PRecorder {
  public:
   struct Report {
@@ -21,17 +21,17 @@ class P2PRecorder {
 
   p2p::OrvaneP2PClient::Callbacks callbacks();
 
-  /// Takes the oldest such report that has not been taken yet.
+  // Takes the oldest such report that has not been taken yet.
   std::optional<Report> awaitReport(ControlId control, std::optional<int> connectionId = {});
-  /// The status of the next sign-on report.
+  // The status of the next sign-on report.
   std::optional<int> awaitSignOn();
-  /// Takes `count` bytes of a connection's data.
+  // Takes `count` bytes of a connection's data.
   Bytes awaitData(int connectionId, size_t count);
 
-  /// The reports that have not been taken.
+  // The reports that have not been taken.
   size_t count(ControlId control) const;
   size_t dataWaiting(int connectionId);
-  /// The latest presence text of each address.
+  // The latest presence text of each address.
   std::map<std::string, std::string> presences() const;
 
  private:
@@ -44,13 +44,13 @@ class P2PRecorder {
 
 struct ChatDeviceOptions {
   std::string user = "u@example.test";
-  /// What it announces; unique among the devices of a test.
+  // What it announces; unique among the devices of a test.
   std::string name = "far";
   bool relayOnly = false;
 };
 
-/// A client that accepts every connection. It is signed in when the constructor returns, for which
-/// the test must hold a `TrustedAuthority`.
+// A client that accepts every connection. It is signed in when the constructor returns, for which
+// the test must hold a `TrustedAuthority`.
 class ChatDevice : public P2PRecorder {
  public:
   explicit ChatDevice(uint16_t chatPort, const ChatDeviceOptions& options = {});

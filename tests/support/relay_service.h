@@ -11,22 +11,22 @@
 
 namespace zerb::test {
 
-/// The same in each direction.
+// The same in each direction.
 struct LinkQuality {
   double loss = 0;
-  /// The share of datagrams that others overtake.
+  // The share of datagrams that others overtake.
   double reordering = 0;
   std::chrono::milliseconds delay{0};
 };
 
-/// Passes datagrams between any number of senders and one local UDP port.
+// Passes datagrams between any number of senders and one local UDP port.
 class DatagramLink {
  public:
   explicit DatagramLink(uint16_t targetPort);
 
   uint16_t port() const { return port_; }
   void setQuality(const LinkQuality& quality);
-  /// Every byte offered to it so far, from both directions.
+  // Every byte offered to it so far, from both directions.
   std::string traffic() const;
 
  private:
@@ -41,9 +41,9 @@ class DatagramLink {
   Thread thread_;
 };
 
-/// A TURN server, and the HTTPS host that gives out its credentials for a token. Start the chat
-/// server with `{.jingleInfo = relay.jingleInfo()}`. When one side of a connection is relay-only,
-/// all of the connection's datagrams cross `link()`.
+// A TURN server, and the HTTPS host that gives out its credentials for a token. Start the chat
+// server with `{.jingleInfo = relay.jingleInfo()}`. When one side of a connection is relay-only,
+// all of the connection's datagrams cross `link()`.
 class RelayService {
  public:
   static constexpr char kToken[] = "relay-token-1";

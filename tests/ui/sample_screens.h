@@ -7,7 +7,7 @@
 
 namespace zerb::test {
 
-/// An editable list of names that notes what the user does to it.
+// An editable list of names that notes what the user does to it.
 class NameList : public ui::TableViewController {
  public:
   explicit NameList(QStringList list, ui::TableView::Style style = ui::TableView::Style::Plain)
