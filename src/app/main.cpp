@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -19,6 +20,21 @@ constexpr int kUsageError = 2;
 int fail(const QString& message, int status = EXIT_FAILURE) {
   std::fprintf(stderr, "tessaravund: %s\n", qPrintable(message));
   return status;
+}
+
+bool hasDisplay() {
+  constexpr const char* kVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  return !std::ranges::all_of(kVariables, qEnvironmentVariableIsEmpty);
+}
+
+// Qt remarks on desktop services that the program does well without. These remarks have no logging
+// category, so only their text tells them from real warnings.
+void printUnlessHarmless(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  for (const char* start : {"QStandardPaths: XDG_RUNTIME_DIR not set",
+                            "PulseAudioService: pa_context_connect() failed"}) {
+    if (text.startsWith(QLatin1String(start))) return;
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 int run(const platform::LaunchOptions& options) {
@@ -63,6 +79,10 @@ int main(int argc, char** argv) {
       return EXIT_SUCCESS;
   }
 
+  // Qt would abort.
+  if (!hasDisplay()) return fail("there is no display: set DISPLAY or WAYLAND_DISPLAY");
+
+  qInstallMessageHandler(printUnlessHarmless);
   // Our own sends never raise it, but those of the libraries may.
   std::signal(SIGPIPE, SIG_IGN);
   platform::exemptLoopbackFromWebProxy();

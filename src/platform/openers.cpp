@@ -20,6 +20,17 @@ bool launch(const QString& program, const QStringList& arguments) {
   return gLauncher ? gLauncher(program, arguments) : QProcess::startDetached(program, arguments);
 }
 
+// The mailer is started and left to itself, so that it found no program would go unnoticed. In
+// doubt the answer is yes.
+bool hasMailProgram() {
+  constexpr int kPatienceMs = 3000;
+  if (gLauncher || !qEnvironmentVariableIsEmpty("MAILER")) return true;
+  QProcess query;
+  query.start("xdg-mime", {"query", "default", "x-scheme-handler/mailto"});
+  return !query.waitForFinished(kPatienceMs) || query.exitCode() != 0 ||
+         !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 }  // namespace
 
 bool openUrl(const QUrl& url) {
@@ -53,7 +64,7 @@ bool composeMail(const MailDraft& draft) {
     if (recipient.startsWith('-')) return false;
     arguments << recipient;
   }
-  return launch(kMailer, arguments);
+  return hasMailProgram() && launch(kMailer, arguments);
 }
 
 void setProgramLauncher(ProgramLauncher launcher) {

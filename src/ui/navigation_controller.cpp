@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/strings.h"
 #include "ui/animation.h"
 #include "ui/controls.h"
 #include "ui/view_slot.h"
@@ -21,11 +22,21 @@ class StackView : public Panel {
   void keyPressEvent(QKeyEvent* event) override {
     const bool back = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back ||
                       event->matches(QKeySequence::Back);
-    event->setAccepted(back && goBack_());
+    event->setAccepted(back && !event->isAutoRepeat() && goBack_());
   }
 
   std::function<bool()> goBack_;
 };
+
+// The Cancel or Done button, by which a screen without a back button is left; null if it has none.
+BarButtonItem* wayOut(const NavigationItem& bar) {
+  for (BarButtonItem* item : {bar.leftBarButtonItem(), bar.rightBarButtonItem()}) {
+    if (!item || !item->isEnabled()) continue;
+    if (item->title() == localized("KIT_CANCEL") || item->title() == localized("KIT_DONE"))
+      return item;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -102,9 +113,14 @@ QSize NavigationController::preferredContentSize() const {
 
 QWidget* NavigationController::loadView() {
   auto* view = new StackView([this] {
-    const bool offered = !barHidden_ && bar_->showsBackButton();
-    if (offered) popViewController();
-    return offered;
+    if (barHidden_) return false;
+    if (bar_->showsBackButton()) {
+      popViewController();
+      return true;
+    }
+    BarButtonItem* item = wayOut(*bar_->topItem());
+    if (item) emit item->triggered();
+    return item != nullptr;
   });
   bar_ = new NavigationBar;
   slot_ = new ViewSlot;

@@ -137,15 +137,8 @@ void Overlay::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Overlay::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Back: emit escapePressed(); break;
-    case Qt::Key_Down:
-    case Qt::Key_Right: focusNextChild(); break;
-    case Qt::Key_Up:
-    case Qt::Key_Left: focusPreviousChild(); break;
-    default: QWidget::keyPressEvent(event);
-  }
+  if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) return event->ignore();
+  emit escapePressed();
 }
 
 void Overlay::takeFocus() {

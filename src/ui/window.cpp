@@ -109,6 +109,16 @@ Overlay* Window::topOverlay() const {
 
 bool Window::event(QEvent* event) {
   if (event->type() == QEvent::Show && windowHandle()) windowHandle()->installEventFilter(this);
+  if (event->type() == QEvent::KeyPress) {
+    // An arrow key that the focused control has no use for moves the focus.
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Down:
+      case Qt::Key_Right: return focusNextChild();
+      case Qt::Key_Up:
+      case Qt::Key_Left: return focusPreviousChild();
+      default: break;
+    }
+  }
   return QWidget::event(event);
 }
 

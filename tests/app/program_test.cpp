@@ -107,12 +107,14 @@ TEST_F(Program, PassesARealMouseAndKeyboardToTheRemoteDesktop) {
 
 TEST(CommandLine, IsAnsweredWithoutADisplay) {
   const auto start = [](const char* option) {
-    return test::Command{.argv = {test::buildPath("tessaravund"), option},
-                         .env = {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}};
+    return test::Command{
+        .argv = {test::buildPath("tessaravund"), option},
+        .env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}};
   };
   EXPECT_THAT(test::run(start("--help")), HasSubstr("--profile"));
   EXPECT_THAT(test::run(start("--version")), HasSubstr("tessaravund 1."));
   EXPECT_EQ(test::Process(start("--bogus")).wait(), 2);
+  EXPECT_EQ(test::Process(start("desk.rdp")).wait(), 1);
 }
 
 }  // namespace

@@ -64,6 +64,20 @@ TEST_F(LifeCycle, PushAndPopCallBothScreensInOrder) {
   EXPECT_EQ(calls(), "");
 }
 
+TEST_F(LifeCycle, EscapePressesCancelButNeverSave) {
+  const auto editor = probe("A");
+  showInNavigation(editor);
+  QStringList pressed;
+  const auto button = [&](BarButtonItem::System system, const QString& name) {
+    return new BarButtonItem(system, editor.get(), [&pressed, name] { pressed << name; });
+  };
+  editor->navigationItem()->setRightBarButtonItem(button(BarButtonItem::System::Save, "save"));
+  pressKey(Qt::Key_Escape);
+  editor->navigationItem()->setLeftBarButtonItem(button(BarButtonItem::System::Cancel, "cancel"));
+  pressKey(Qt::Key_Escape);
+  EXPECT_EQ(pressed, QStringList{"cancel"});
+}
+
 TEST_F(LifeCycle, OnlyAModalThatFillsTheWindowHidesItsPresenter) {
   for (const Form form : {kPhonePortrait, kTabletLandscape}) {
     useForm(form);

@@ -183,8 +183,14 @@ void MyComputerListView::pushConnectionPropertiesTableView(const EntryPtr& entry
 
 void MyComputerListView::addNewHost(ConnectionKind kind) {
   auto editor = std::make_shared<NewConnectionPropertiesTableView>(kind, computers_);
+  // Connect then opens the computer that was just added, and not the one that was shown before.
   connect(editor.get(), &ConnectionPropertiesTableView::closed, this,
-          &MyComputerListView::reloadTable);
+          [this, countBefore = computers_.saved().size()] {
+            if (computers_.saved().size() > countBefore) {
+              connectionGUID_ = computers_.saved().back()->guid();
+            }
+            reloadTable();
+          });
   presentEditor(editor);
 }
 

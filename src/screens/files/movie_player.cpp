@@ -57,9 +57,12 @@ void ZerbMoviePlayer::playMovie(const QUrl& url) {
   auto* sink = new QVideoSink(player_);
   player_->setVideoSink(sink);
 
-  connect(sink, &QVideoSink::videoFrameChanged, view, [view](const QVideoFrame& frame) {
+  const auto showFrame = [view](const QVideoFrame& frame) {
     if (frame.isValid()) view->setFrame(frame.toImage());
-  });
+  };
+  // Queued, because the first conversion starts the graphics driver, and the player gives up on the
+  // movie when handing a frame over takes that long.
+  connect(sink, &QVideoSink::videoFrameChanged, view, showFrame, Qt::QueuedConnection);
   const auto showProgress = [this, view] {
     view->setProgress(player_->position(), player_->duration());
   };

@@ -6,6 +6,7 @@
 #include "platform/strings.h"
 #include "screens/help/help_page_view.h"
 #include "screens/help/help_site.h"
+#include "ui/bars.h"
 #include "ui/controls.h"
 
 namespace zerb {
@@ -33,7 +34,7 @@ InfoPageViewController::Content InfoPageViewController::welcomeContent() {
 }
 
 void InfoPageViewController::viewDidLoad() {
-  backdrop_ = new ui::Panel(ui::theme::kNavy, 0);
+  backdrop_ = new ui::Toolbar;  // A sheet that starts with a bar gives its corners that colour.
   backdrop_->setFixedHeight(kBackdropHeight);
   if (!content_.backgroundImageName.isEmpty()) {
     (new QHBoxLayout(backdrop_))

@@ -1,5 +1,6 @@
 #include "screens/session/session_chrome.h"
 
+#include <QKeyEvent>
 #include <algorithm>
 
 #include "agent/agent_state.h"
@@ -166,6 +167,7 @@ void SessionChrome::prepareToDisappear() {
 
 void SessionChrome::perform(Command command) {
   if (command == Command::Menu) {
+    captureKeyboard();  // so that typing goes to the desktop after whatever the menu opens
     emit menuRequested();
     return;
   }
@@ -310,6 +312,13 @@ void SessionChrome::placeBottomBars(int lift) {
                        std::min(keyboardHeight(), height() - 2 * kToolbarHeight));
   textArea_.layOut({0, 0, width(), frame.top()},
                    keyboardState() != KeyboardState::None && !addressBar_->isEditing());
+}
+
+// Only keys pressed on the screen's own controls come here: the desktop keeps all of its own.
+void SessionChrome::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) return event->ignore();
+  textArea_.setOpen(false);
+  captureKeyboard();
 }
 
 void SessionChrome::paintEvent(QPaintEvent*) {

@@ -115,6 +115,9 @@ TEST_F(SessionInput, AHardwareKeyboardNeedsNoKeyboardRaisedAndLosesNoRelease) {
   pressKey(Qt::Key_Escape);
   EXPECT_FALSE(isAtList());
   pressKey(Qt::Key_Space);
+  EXPECT_EQ(takeKeys(), "+57 -57") << "Escape leads from the toolbar back to the desktop";
+  pressKey(Qt::Key_Home, Qt::ControlModifier | Qt::AltModifier);
+  pressKey(Qt::Key_Space);
   EXPECT_TRUE(actionSheet());
   pressKey(Qt::Key_Escape);
   hardwareKey(true, KEY_A, Qt::Key_A, "a");

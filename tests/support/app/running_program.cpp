@@ -18,7 +18,9 @@ Command RunningProgram::command(const std::vector<std::string>& arguments) const
   Command command{.argv = {buildPath("tessaravund"), "--profile", profileFolder_},
                   .env = {{"DISPLAY", screen_.display()},
                           {"QT_QPA_PLATFORM", "xcb"},
-                          {"XDG_RUNTIME_DIR", runtimeFolder_.path()},
+                          {"XDG_RUNTIME_DIR", ""},
+                          {"TMPDIR", runtimeFolder_.path()},  // where Qt then makes one
+
                           {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}}};
   command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
   return command;
