@@ -1,0 +1,87 @@
+// Long runs of the whole application that look for growth. `./dev soak` runs them; CTest does not.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <iostream>
+
+#include "base/clock.h"
+#include "support/app/app_test.h"
+#include "support/desktop_servers.h"
+#include "support/process.h"
+
+namespace zerb {
+namespace {
+
+struct Usage {
+  size_t heapKilobytes = (mallinfo2().uordblks + mallinfo2().hblkhd) / 1024;
+  int threads = test::threadCount();
+  int descriptors = test::descriptorCount();
+};
+
+std::ostream& operator<<(std::ostream& out, const Usage& usage) {
+  return out << usage.heapKilobytes << " KB of heap, " << usage.threads << " threads, "
+             << usage.descriptors << " descriptors";
+}
+
+class Soak : public test::AppTest {
+ protected:
+  Soak() {
+    test::settleProfile({test::localComputer(ConnectionKind::Rdp, "RDP", rdp_.port()),
+                         test::localComputer(ConnectionKind::Vnc, "VNC", vnc_.port())});
+    launch(test::kTabletLandscape);
+  }
+
+  void connectTo(const QString& name) {
+    openComputer(name);
+    ASSERT_TRUE(test::spinUntil([&] { return isInSession(); }));
+  }
+
+  void changePictureFor(Duration time) {
+    unsigned seed = 0;
+    for (const Deadline end(time); !end.expired() && isInSession();) {
+      rdp_.desktop().paint(test::desktopPicture(640, 480, ++seed));
+      const Deadline nextFrame(100ms);
+      ASSERT_TRUE(test::spinUntil([&] { return nextFrame.expired(); }));
+    }
+  }
+
+  static void expectNoGrowthSince(const Usage& before) {
+    constexpr size_t kCacheAllowanceKilobytes = 512;
+    test::settle();
+    const Usage after;
+    std::cout << "warmed up: " << before << "\nat the end: " << after << '\n';
+    EXPECT_LE(after.heapKilobytes, before.heapKilobytes + kCacheAllowanceKilobytes);
+    EXPECT_LE(after.threads, before.threads);
+    EXPECT_LE(after.descriptors, before.descriptors);
+  }
+
+  test::TrustedAuthority authority_;
+  test::RdpServer rdp_;
+  test::VncServer vnc_{{.password = "secret"}};
+};
+
+TEST_F(Soak, TwoHundredRounds) {
+  const auto runRounds = [&](int count) {
+    for (int round = 0; round < count && !HasFailure(); ++round) {
+      connectTo(round % 2 == 0 ? "RDP" : "VNC");
+      disconnect();
+    }
+    test::settle();
+  };
+  runRounds(10);
+  const Usage before;
+  runRounds(200);
+  expectNoGrowthSince(before);
+}
+
+TEST_F(Soak, TwentyMinutesOfAChangingPicture) {
+  connectTo("RDP");
+  changePictureFor(30s);
+  const Usage before;
+  changePictureFor(20min);
+  EXPECT_TRUE(isInSession());
+  expectNoGrowthSince(before);
+}
+
+}  // namespace
+}  // namespace zerb
