@@ -179,7 +179,7 @@ void PixelScaler::fetch(const Surface::Pixels& pixels, int row) {
   const size_t left = firstColumn_ * side;
   const size_t count = std::min(source_.size() * side, pixels.width() - left);
   if (side == 1) {
-    std::ranges::copy(pixels.row(row).subspan(left, count), source_.begin());
+    std::copy_n(pixels.row(row).subspan(left, count).data(), count, source_.data());
     return;
   }
   const int top = row * reduction_;
