@@ -152,7 +152,7 @@ IoStatus tsgw_channel::rpc_read_pdu(Pdu& pdu, Deadline deadline) {
 
 // There is always room, since no incomplete head or PDU fills the buffer.
 IoStatus tsgw_channel::receiveMore(Deadline deadline) {
-  if (start_ > 0) std::ranges::copy(unread(), buffer_.begin());
+  if (start_ > 0) copyBytes(unread(), buffer_);
   end_ -= std::exchange(start_, 0);
   const IoResult result = socket_->NLA_SSL_read(std::span(buffer_).subspan(end_), deadline);
   end_ += result.count;

@@ -99,7 +99,7 @@ tsgw_session::Progress tsgw_session::takeFromGateway() {
     ackOwed_ = true;
     queueOwedAck();
     if (arrival.data.empty()) continue;
-    std::ranges::copy(arrival.data, block->payload.begin());
+    copyBytes(arrival.data, block->payload);
     block->length = arrival.data.size();
     toRdp_.enQueueTSGW();
   }
