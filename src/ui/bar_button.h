@@ -11,7 +11,7 @@ class BarButton : public Pressable {
   explicit BarButton(QWidget* parent = nullptr) : Pressable(parent) {}
 
   void mirror(const BarButtonItem& item);
-  /// Makes it a back button: a chevron, and `title` where there is room.
+  // Makes it a back button: a chevron, and `title` where there is room.
   void setBackTitle(const QString& title);
 
   QSize sizeHint() const override;

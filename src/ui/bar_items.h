@@ -18,20 +18,20 @@ class BarButtonItem : public QObject {
   Q_OBJECT
 
  public:
-  /// Done is the prominent style: a confirming button, or a latched key on a toolbar.
+  // Done is the prominent style: a confirming button, or a latched key on a toolbar.
   enum class Style { Plain, Bordered, Done };
   enum class System { Done, Cancel, Save, Edit, Add, Action, Refresh, Search, Trash };
   enum class Kind { Button, Custom, FixedSpace, FlexibleSpace };
 
   BarButtonItem(const QString& title, QObject* owner, Action action = {});
-  /// Shows only the image; `title` is its accessible name and tool tip.
+  // Shows only the image; `title` is its accessible name and tool tip.
   BarButtonItem(const Image& image, const QString& title, QObject* owner, Action action = {});
   BarButtonItem(System system, QObject* owner, Action action = {});
   ~BarButtonItem() override;
 
   static BarButtonItem* flexibleSpace(QObject* owner);
   static BarButtonItem* fixedSpace(int width, QObject* owner);
-  /// Takes over `view` and shows it at its size hint.
+  // Takes over `view` and shows it at its size hint.
   static BarButtonItem* custom(QWidget* view, QObject* owner);
 
   Kind kind() const { return kind_; }
@@ -43,11 +43,11 @@ class BarButtonItem : public QObject {
   void setStyle(Style style);
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
-  /// 0 for the natural width.
+  // 0 for the natural width.
   int width() const { return width_; }
   void setWidth(int width);
 
-  /// The widget that stands for the item, to anchor a sheet or a popover to; null for a space.
+  // The widget that stands for the item, to anchor a sheet or a popover to; null for a space.
   QWidget* view();
 
  signals:
@@ -66,7 +66,7 @@ class BarButtonItem : public QObject {
 
 using BarButtonItems = QList<BarButtonItem*>;
 
-/// One screen's part of a navigation bar.
+// One screen's part of a navigation bar.
 class NavigationItem : public QObject {
   Q_OBJECT
 
@@ -76,19 +76,19 @@ class NavigationItem : public QObject {
 
   QString title() const { return title_; }
   void setTitle(const QString& title);
-  /// For a path, whose end matters, use Qt::ElideLeft.
+  // For a path, whose end matters, use Qt::ElideLeft.
   Qt::TextElideMode titleElideMode() const { return elideMode_; }
   void setTitleElideMode(Qt::TextElideMode mode);
   QWidget* titleView() const { return titleView_; }
-  /// Takes over `view` and shows it in place of the title; null goes back to the title.
+  // Takes over `view` and shows it in place of the title; null goes back to the title.
   void setTitleView(QWidget* view);
 
-  /// A left item takes the place of the back button. Null removes the item.
+  // A left item takes the place of the back button. Null removes the item.
   void setLeftBarButtonItem(BarButtonItem* item);
   void setRightBarButtonItem(BarButtonItem* item);
   BarButtonItem* leftBarButtonItem() const { return left_; }
   BarButtonItem* rightBarButtonItem() const;
-  /// Several items on the right, listed from left to right.
+  // Several items on the right, listed from left to right.
   void setRightBarButtonItems(const BarButtonItems& items);
   BarButtonItems rightBarButtonItems() const;
 
@@ -107,7 +107,7 @@ class NavigationItem : public QObject {
   bool hidesBackButton_ = false;
 };
 
-/// A controller's tab. A navigation controller with no title or image of its own shows its root's.
+// A controller's tab. A navigation controller with no title or image of its own shows its root's.
 class TabBarItem : public QObject {
   Q_OBJECT
 
@@ -119,7 +119,7 @@ class TabBarItem : public QObject {
   Image image() const { return image_; }
   void setImage(const Image& image);
   QString badgeValue() const { return badge_; }
-  /// Empty for no badge.
+  // Empty for no badge.
   void setBadgeValue(const QString& value);
 
  signals:

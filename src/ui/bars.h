@@ -7,7 +7,7 @@
 
 namespace zerb::ui {
 
-/// What the two bars share: a colour and the views of the items on show.
+// What the two bars share: a colour and the views of the items on show.
 class Bar : public QWidget {
   Q_OBJECT
 
@@ -20,9 +20,9 @@ class Bar : public QWidget {
  protected:
   Bar(int height, QWidget* parent);
 
-  /// Shows exactly these views, which stay their items' property.
+  // Shows exactly these views, which stay their items' property.
   void host(const QList<QWidget*>& views);
-  /// Calls layOut() whenever the item changes or goes.
+  // Calls layOut() whenever the item changes or goes.
   void follow(BarButtonItem* item);
   virtual void layOut() = 0;
 
@@ -37,17 +37,17 @@ class Bar : public QWidget {
   QList<QPointer<QWidget>> hosted_;
 };
 
-/// A NavigationController has one; a pane that is not in a stack can make its own.
+// A NavigationController has one; a pane that is not in a stack can make its own.
 class NavigationBar : public Bar {
   Q_OBJECT
 
  public:
   explicit NavigationBar(QWidget* parent = nullptr);
 
-  /// The item on show: the bar's own until setTopItem() names another, which it does not own.
+  // The item on show: the bar's own until setTopItem() names another, which it does not own.
   NavigationItem* topItem() { return item_ ? item_.data() : &ownItem_; }
   void setTopItem(NavigationItem* item);
-  /// Offers a back button, labelled with the previous screen's title where that fits.
+  // Offers a back button, labelled with the previous screen's title where that fits.
   void setBackButton(bool available, const QString& previousTitle = {});
   bool showsBackButton();
 
@@ -67,7 +67,7 @@ class NavigationBar : public Bar {
   QRect titleRect_;
 };
 
-/// A row of items. Where they do not fit, spaces shrink first and then the buttons.
+// A row of items. Where they do not fit, spaces shrink first and then the buttons.
 class Toolbar : public Bar {
   Q_OBJECT
 

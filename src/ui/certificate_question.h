@@ -16,9 +16,9 @@ struct CertificateDetails {
   bool changed = false;  // another certificate was trusted for this host and port before
 };
 
-/// Shows the question. `answer` runs exactly once, unless `owner` is destroyed first: with true
-/// only if the user chose to trust the certificate, and with false if the returned alert is
-/// dismissed from code. Return and Escape both refuse.
+// Shows the question. `answer` runs exactly once, unless `owner` is destroyed first: with true
+// only if the user chose to trust the certificate, and with false if the returned alert is
+// dismissed from code. Return and Escape both refuse.
 Alert* askToTrustCertificate(const CertificateDetails& details, QObject* owner,
                              std::function<void(bool trusted)> answer);
 

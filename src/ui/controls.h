@@ -14,7 +14,7 @@
 
 namespace zerb::ui {
 
-/// Plain text. It wraps, inside a word if it must; with word wrap off it is elided.
+// Plain text. It wraps, inside a word if it must; with word wrap off it is elided.
 class Label : public QLabel {
   Q_OBJECT
 
@@ -34,7 +34,7 @@ class Label : public QLabel {
   int lineHeight() const;
 };
 
-/// Shows an image at its natural size, or smaller where that does not fit.
+// Shows an image at its natural size, or smaller where that does not fit.
 class ImageView : public QWidget {
   Q_OBJECT
 
@@ -44,7 +44,7 @@ class ImageView : public QWidget {
   Image image() const { return image_; }
   void setImage(const Image& image);
   void setTint(const QColor& tint);
-  /// Lets the image grow with the widget.
+  // Lets the image grow with the widget.
   void setScalesUp(bool scalesUp);
   QSize sizeHint() const override { return image_.size(); }
 
@@ -57,7 +57,7 @@ class ImageView : public QWidget {
   bool scalesUp_ = false;
 };
 
-/// A coloured background, optionally rounded: the card behind a group of controls.
+// A coloured background, optionally rounded: the card behind a group of controls.
 class Panel : public QWidget {
   Q_OBJECT
 
@@ -74,8 +74,8 @@ class Panel : public QWidget {
   int radius_;
 };
 
-/// The base of the kit's buttons, and of hand-painted ones: it is pressed by Return as well as
-/// Space, and takes the focus from the keyboard only.
+// The base of the kit's buttons, and of hand-painted ones: it is pressed by Return as well as
+// Space, and takes the focus from the keyboard only.
 class Pressable : public QAbstractButton {
   Q_OBJECT
 
@@ -84,7 +84,7 @@ class Pressable : public QAbstractButton {
   void setPlainToolTip(const QString& text);
 
  protected:
-  /// Under a mouse; a finger leaves no hover behind.
+  // Under a mouse; a finger leaves no hover behind.
   bool isHovered() const { return hovered_; }
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -97,18 +97,18 @@ class Button : public Pressable {
   Q_OBJECT
 
  public:
-  /// Filled for the main action, Tinted for the others, Plain for text or an icon alone.
+  // Filled for the main action, Tinted for the others, Plain for text or an icon alone.
   enum class Style { Filled, Tinted, Plain };
 
   explicit Button(const QString& title = {}, Style style = Style::Filled,
                   QWidget* parent = nullptr);
-  /// A plain button that shows only an image.
+  // A plain button that shows only an image.
   Button(const Image& image, const QString& accessibleName, QWidget* parent = nullptr);
 
   void setButtonStyle(Style style);
-  /// Replaces the accent colour, say by theme::kDestructive, or theme::kOnNavy on a dark surface.
+  // Replaces the accent colour, say by theme::kDestructive, or theme::kOnNavy on a dark surface.
   void setColor(const QColor& color);
-  /// Shown before the title.
+  // Shown before the title.
   void setImage(const Image& image);
   Image image() const { return image_; }
   QSize sizeHint() const override;
@@ -125,7 +125,7 @@ class Button : public Pressable {
   Image image_;
 };
 
-/// On or off. clicked(bool) is sent for the user's changes only, toggled(bool) for all.
+// On or off. clicked(bool) is sent for the user's changes only, toggled(bool) for all.
 class Switch : public Pressable {
   Q_OBJECT
 
@@ -141,7 +141,7 @@ class Switch : public Pressable {
   bool sliding_ = false;
 };
 
-/// Horizontal. A press anywhere on it moves the knob there.
+// Horizontal. A press anywhere on it moves the knob there.
 class Slider : public QSlider {
   Q_OBJECT
 
@@ -161,20 +161,20 @@ class Slider : public QSlider {
   int valueAt(qreal x) const;
 };
 
-/// One line of text. Choose the keyboard with setInputMethodHints().
+// One line of text. Choose the keyboard with setInputMethodHints().
 class TextField : public QLineEdit {
   Q_OBJECT
 
  public:
-  /// Bare has no box of its own, for use in a table row.
+  // Bare has no box of its own, for use in a table row.
   enum class Style { Rounded, Bare };
 
-  /// The placeholder is also the accessible name.
+  // The placeholder is also the accessible name.
   explicit TextField(const QString& placeholder = {}, Style style = Style::Rounded,
                      QWidget* parent = nullptr);
 
   void setSecure(bool secure);
-  /// An icon before the text.
+  // An icon before the text.
   void setLeadingImage(const Image& image);
   QSize sizeHint() const override;
 
@@ -192,7 +192,7 @@ class TextField : public QLineEdit {
   Image leading_;
 };
 
-/// A search field with an optional cancel button.
+// A search field with an optional cancel button.
 class SearchBar : public QWidget {
   Q_OBJECT
 
@@ -213,7 +213,7 @@ class SearchBar : public QWidget {
   Button* cancel_;
 };
 
-/// An activity indicator; it draws nothing while stopped.
+// An activity indicator; it draws nothing while stopped.
 class Spinner : public QWidget {
   Q_OBJECT
 
@@ -249,7 +249,7 @@ class ProgressBar : public QWidget {
   explicit ProgressBar(QWidget* parent = nullptr);
 
   qreal progress() const { return progress_; }
-  /// From 0 to 1.
+  // From 0 to 1.
   void setProgress(qreal progress);
   QSize sizeHint() const override;
 

@@ -14,30 +14,30 @@ class Overlay : public QWidget {
   Q_OBJECT
 
  public:
-  /// Overlays stack by level, then by age.
+  // Overlays stack by level, then by age.
   enum class Level { Screen, Sheet, Progress, Alert };
-  /// Gives the panel's frame, from the part of the window that the keyboard leaves free.
+  // Gives the panel's frame, from the part of the window that the keyboard leaves free.
   using Placement = std::function<QRect(const QRect& area)>;
 
-  /// Takes over `panel`. The caller owns the overlay, but holds it by QPointer: once opened it also
-  /// dies with the window.
+  // Takes over `panel`. The caller owns the overlay, but holds it by QPointer: once opened it also
+  // dies with the window.
   Overlay(Level level, QWidget* panel, Placement placement);
   ~Overlay() override;
 
   Level level() const { return level_; }
   QWidget* panel() const { return panel_; }
   void setScrim(const QColor& color) { scrim_ = color; }
-  /// Rounds the panel's corners and lays it on a card of this colour, with a shadow.
+  // Rounds the panel's corners and lays it on a card of this colour, with a shadow.
   void setCard(const QColor& color) { card_ = color; }
-  /// Draws a pointer from the panel towards this rectangle of the window.
+  // Draws a pointer from the panel towards this rectangle of the window.
   void setArrowTarget(const QRect& target) { arrowTarget_ = target; }
 
-  /// Covers the current window and takes the keyboard focus. Does nothing without a window.
+  // Covers the current window and takes the keyboard focus. Does nothing without a window.
   void open(bool animated);
-  /// Uncovers the window and gives the focus back.
+  // Uncovers the window and gives the focus back.
   void dismiss(bool animated);
   bool isOpen() const { return !window_.isNull(); }
-  /// Places the panel again.
+  // Places the panel again.
   void layOut();
 
  signals:
@@ -69,12 +69,12 @@ class Overlay : public QWidget {
   bool pressedOutside_ = false;
 };
 
-/// A rectangle of `size`, shrunk to leave a margin, in the middle of `area`.
+// A rectangle of `size`, shrunk to leave a margin, in the middle of `area`.
 QRect centredIn(const QRect& area, QSize size);
-/// A rectangle of `size`, shrunk to fit, on the side of `anchor` that has room for it.
+// A rectangle of `size`, shrunk to fit, on the side of `anchor` that has room for it.
 QRect besideAnchor(const QRect& area, const QRect& anchor, QSize size);
-/// Places a panel of the size that `size` gives beside `rect` of `view`, or in the middle once that
-/// view has gone. An invalid `rect` stands for all of the view.
+// Places a panel of the size that `size` gives beside `rect` of `view`, or in the middle once that
+// view has gone. An invalid `rect` stands for all of the view.
 Overlay* makeAnchoredOverlay(Overlay::Level level, QWidget* panel, const QRect& rect, QWidget* view,
                              std::function<QSize()> size);
 

@@ -7,7 +7,7 @@
 
 namespace zerb::ui {
 
-/// A grouped list with a checkmark on the chosen row. Give it the room that is left on the screen.
+// A grouped list with a checkmark on the chosen row. Give it the room that is left on the screen.
 class Picker : public TableView, private TableSource {
   Q_OBJECT
 
@@ -15,12 +15,12 @@ class Picker : public TableView, private TableSource {
   explicit Picker(const QStringList& items = {}, QWidget* parent = nullptr);
 
   QStringList items() const { return items_; }
-  /// Chooses the first item, if there is one.
+  // Chooses the first item, if there is one.
   void setItems(const QStringList& items);
-  /// -1 when nothing is chosen.
+  // -1 when nothing is chosen.
   int currentIndex() const { return current_; }
   QString currentText() const { return items_.value(current_); }
-  /// Does not send picked(). An index out of range chooses nothing.
+  // Does not send picked(). An index out of range chooses nothing.
   void setCurrentIndex(int index);
 
  signals:

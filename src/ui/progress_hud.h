@@ -13,7 +13,7 @@ namespace zerb::ui {
 
 class Overlay;
 
-/// Belongs to `owner` and can be shown any number of times. Alerts appear above it.
+// Belongs to `owner` and can be shown any number of times. Alerts appear above it.
 class ProgressHud : public QObject {
   Q_OBJECT
 
@@ -24,25 +24,25 @@ class ProgressHud : public QObject {
   QString labelText() const { return label_; }
   void setLabelText(const QString& text);
   void setDetailsLabelText(const QString& text);
-  /// A picture above the spinner.
+  // A picture above the spinner.
   void setLogo(const Image& logo);
-  /// Adds a button, which Escape also presses; an empty title removes it.
+  // Adds a button, which Escape also presses; an empty title removes it.
   void setCancelTitle(const QString& title);
 
-  /// A wait shorter than this shows nothing.
+  // A wait shorter than this shows nothing.
   void setGraceTime(Duration time) { graceTime_ = time; }
-  /// Once visible the panel stays at least this long. Ignored while animations are off.
+  // Once visible the panel stays at least this long. Ignored while animations are off.
   void setMinShowTime(Duration time) { minShowTime_ = time; }
 
-  /// Also calls off a pending hide and enables the cancel button.
+  // Also calls off a pending hide and enables the cancel button.
   void show(bool animated = true);
   void hide(bool animated = true);
-  /// Without animation, and without waiting for the minimum show time.
+  // Without animation, and without waiting for the minimum show time.
   void hideAtOnce();
   bool isVisible() const;
 
  signals:
-  /// The button was pressed; it stays disabled until the next show(). The HUD has begun to hide.
+  // The button was pressed; it stays disabled until the next show(). The HUD has begun to hide.
   void cancelPressed();
   void hidden();
 

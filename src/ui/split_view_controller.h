@@ -19,16 +19,16 @@ class SplitViewController : public ViewController {
   ViewController* detailViewController() const { return detail_.get(); }
 
   bool isMasterHidden() const { return masterHidden_; }
-  /// While the master is hidden, keeps the button that opens it on this controller's own bar.
+  // While the master is hidden, keeps the button that opens it on this controller's own bar.
   void offerMasterOnOwnBar(const QString& buttonTitle);
-  /// Closes the master's popover if it is open.
+  // Closes the master's popover if it is open.
   void dismissMasterPopover(bool animated = true);
 
  signals:
-  /// The master has left the screen, also when the view first appears in portrait. Give `item` a
-  /// title and put it on the detail's bar: it opens `popover`. The split view owns both.
+  // The master has left the screen, also when the view first appears in portrait. Give `item` a
+  // title and put it on the detail's bar: it opens `popover`. The split view owns both.
   void willHideViewController(zerb::ui::BarButtonItem* item, zerb::ui::Popover* popover);
-  /// The master is back beside the detail; take `item` off the bar.
+  // The master is back beside the detail; take `item` off the bar.
   void willShowViewController(zerb::ui::BarButtonItem* item);
 
  protected:

@@ -18,9 +18,9 @@ class Stage : public QObject {
   explicit Stage(Window& window);
   ~Stage() override;
 
-  /// The current window's stage, or null.
+  // The current window's stage, or null.
   static Stage* current();
-  /// Passes the size changes of a controller's view on to viewDidLayout().
+  // Passes the size changes of a controller's view on to viewDidLayout().
   static void reportLayout(ViewController& controller);
 
   void setRoot(ViewControllerPtr controller);
@@ -31,17 +31,17 @@ class Stage : public QObject {
   void dismissModal(const ViewController& asker, bool animated);
   ViewController* modalPresentedBy(const ViewController& asker) const;
 
-  /// Opens `overlay`, whose panel is a ViewSlot, with `controller` in it.
+  // Opens `overlay`, whose panel is a ViewSlot, with `controller` in it.
   void addPopover(ViewControllerPtr controller, Overlay* overlay, bool animated);
-  /// Closes the overlay and deletes it later.
+  // Closes the overlay and deletes it later.
   void removePopover(Overlay* overlay, bool animated);
 
-  /// Brings the screen up to date. Called from within an appearance call, it adds another round.
+  // Brings the screen up to date. Called from within an appearance call, it adds another round.
   void settle(bool animated);
-  /// Makes the rotation calls around `turn`, which changes the window's orientation.
+  // Makes the rotation calls around `turn`, which changes the window's orientation.
   void rotate(Orientation from, Orientation to, const std::function<void()>& turn);
   void layOut();
-  /// Keeps a controller alive until the next pass of the event loop.
+  // Keeps a controller alive until the next pass of the event loop.
   void releaseLater(ViewControllerPtr controller);
 
  private:

@@ -8,27 +8,27 @@ namespace zerb::ui {
 class TabBar;
 class ViewSlot;
 
-/// The bar hides while the selected tab's stack holds a screen with hidesBottomBarWhenPushed().
-/// Tapping the selected tab pops its stack to the root.
+// The bar hides while the selected tab's stack holds a screen with hidesBottomBarWhenPushed().
+// Tapping the selected tab pops its stack to the root.
 class TabBarController : public ViewController {
   Q_OBJECT
 
  public:
-  /// The selected controller stays selected if it is among the new ones; otherwise the first is.
+  // The selected controller stays selected if it is among the new ones; otherwise the first is.
   void setViewControllers(std::vector<ViewControllerPtr> controllers);
   const std::vector<ViewControllerPtr>& viewControllers() const { return tabs_; }
 
   int selectedIndex() const { return selected_; }
-  /// An index out of range changes nothing.
+  // An index out of range changes nothing.
   void setSelectedIndex(int index);
-  /// Null without tabs.
+  // Null without tabs.
   ViewController* selectedViewController() const;
 
   QWidget* tabBar();
   void setTabBarHidden(bool hidden);
 
  signals:
-  /// The user chose a tab, possibly the selected one. Not sent for setSelectedIndex().
+  // The user chose a tab, possibly the selected one. Not sent for setSelectedIndex().
   void didSelectViewController(zerb::ui::ViewController* controller);
 
  protected:

@@ -20,26 +20,26 @@ class TableBody : public QObject {
   void setHeaderView(QWidget* view);
   void setFooterView(QWidget* view);
 
-  /// The model has changed. A hidden table catches up when it is next shown or queried.
+  // The model has changed. A hidden table catches up when it is next shown or queried.
   void invalidate();
-  /// The layout, brought up to date with the model.
+  // The layout, brought up to date with the model.
   const TableLayout& layout();
-  /// Places everything anew, after a change of size.
+  // Places everything anew, after a change of size.
   void arrange();
-  /// Makes, moves and drops rows to match the scroll position and the table's state.
+  // Makes, moves and drops rows to match the scroll position and the table's state.
   void refreshRows();
   void reloadRow(IndexPath path);
 
   TableCell* cellAt(IndexPath path) const;
   QRect rectFor(IndexPath path) const;
   int contentHeight() const { return contentHeight_; }
-  /// Scrolls the row with the focused control into sight.
+  // Scrolls the row with the focused control into sight.
   void revealFocus();
   void cancelDelete();
 
-  /// Gives the keyboard a row to start from.
+  // Gives the keyboard a row to start from.
   void enterByKeyboard();
-  /// False for a key that means nothing to a table.
+  // False for a key that means nothing to a table.
   bool handleKey(const QKeyEvent& event);
 
  private:

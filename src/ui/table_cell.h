@@ -10,15 +10,15 @@ namespace zerb::ui {
 
 class Button;
 
-/// Lays out, from left to right: image, texts, content view, accessory. Text that does not fit
-/// wraps as far as the row's height allows and is then elided.
+// Lays out, from left to right: image, texts, content view, accessory. Text that does not fit
+// wraps as far as the row's height allows and is then elided.
 class TableCell : public QWidget {
   Q_OBJECT
 
  public:
-  /// Subtitle puts the detail under the text, Value at the right.
+  // Subtitle puts the detail under the text, Value at the right.
   enum class Style { Default, Subtitle, Value };
-  /// DetailButton is a button of its own: see TableSource::accessoryButtonTapped.
+  // DetailButton is a button of its own: see TableSource::accessoryButtonTapped.
   enum class Accessory { None, Disclosure, DetailButton, Checkmark };
 
   explicit TableCell(Style style = Style::Default, const QString& text = {},
@@ -39,17 +39,17 @@ class TableCell : public QWidget {
   Accessory accessory() const { return accessory_; }
   void setAccessory(Accessory accessory);
   QWidget* accessoryView() const { return accessoryView_; }
-  /// Takes over `view` (a switch, a button) and shows it at the right, at its size hint. Without
-  /// an accessible name it gets the cell's text.
+  // Takes over `view` (a switch, a button) and shows it at the right, at its size hint. Without
+  // an accessible name it gets the cell's text.
   void setAccessoryView(QWidget* view);
   QWidget* contentView() const { return contentView_; }
-  /// Takes over `view` and stretches it over the row's height and all the width that the image,
-  /// the text and the accessory leave: a text field after a caption, or a whole row of one's own.
+  // Takes over `view` and stretches it over the row's height and all the width that the image,
+  // the text and the accessory leave: a text field after a caption, or a whole row of one's own.
   void setContentView(QWidget* view);
-  /// With a content view, a fixed width for the text, so that the rows of a form line up.
+  // With a content view, a fixed width for the text, so that the rows of a form line up.
   void setTextWidth(int width);
 
-  /// A row that is not selectable shows no pressed state and is never reported as selected.
+  // A row that is not selectable shows no pressed state and is never reported as selected.
   bool isSelectable() const { return selectable_; }
   void setSelectable(bool selectable) { selectable_ = selectable; }
 

@@ -11,15 +11,15 @@ namespace zerb::ui {
 
 class TableLayout {
  public:
-  /// Asks the source for the number and the heights of its rows.
+  // Asks the source for the number and the heights of its rows.
   void measure(TableSource* source, int standardHeight);
-  /// Sections are placed in order, each below the one before.
+  // Sections are placed in order, each below the one before.
   void placeSection(int section, int top) {
     sections_[static_cast<std::size_t>(section)].top = top;
   }
 
   int sectionCount() const { return static_cast<int>(sections_.size()); }
-  /// 0 for a section that does not exist.
+  // 0 for a section that does not exist.
   int rowCount(int section) const;
   int sectionHeight(int section) const { return at(section).edges.back(); }
   bool contains(IndexPath path) const { return path.row >= 0 && path.row < rowCount(path.section); }
@@ -28,7 +28,7 @@ class TableLayout {
   int top(IndexPath path) const;
   int height(IndexPath path) const;
 
-  /// The first row whose bottom lies below `y`.
+  // The first row whose bottom lies below `y`.
   std::optional<IndexPath> rowFrom(int y) const;
   std::optional<IndexPath> next(IndexPath path) const;
   std::optional<IndexPath> previous(IndexPath path) const;

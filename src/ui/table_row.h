@@ -32,10 +32,10 @@ class TableRow : public QWidget {
   explicit TableRow(QWidget* parent) : QWidget(parent) {}
 
   TableCell* cell() const { return cell_; }
-  /// While the row is pressed the old cell stays, since Qt ends a press whose widget goes.
+  // While the row is pressed the old cell stays, since Qt ends a press whose widget goes.
   void setCell(std::unique_ptr<TableCell> cell);
   void setState(const State& state);
-  /// Pressed, dragged or being typed into: such a row is kept when it scrolls out of sight.
+  // Pressed, dragged or being typed into: such a row is kept when it scrolls out of sight.
   bool isInUse() const;
 
  signals:
@@ -43,7 +43,7 @@ class TableRow : public QWidget {
   void detailTapped();
   void deleteAsked();
   void deleteConfirmed();
-  /// `top` is where the finger wants the row, in its parent's coordinates.
+  // `top` is where the finger wants the row, in its parent's coordinates.
   void dragged(int top);
   void dropped();
 

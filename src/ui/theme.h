@@ -38,7 +38,7 @@ inline constexpr int kRadius = 10;       // groups, buttons, fields
 inline constexpr int kPanelRadius = 14;  // alerts, sheets, popovers
 inline constexpr int kReadableWidth = 720;
 inline constexpr int kMasterWidth = 320;
-/// A finger that moves further than this is dragging, not tapping.
+// A finger that moves further than this is dragging, not tapping.
 inline constexpr int kTouchSlop = 10;
 inline constexpr qreal kDisabledOpacity = 0.4;
 
@@ -47,8 +47,8 @@ enum class TextStyle { LargeTitle, Title, Headline, Body, Subhead, Footnote, Cap
 QFont font(TextStyle style);
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
-/// Gives the application its style, palette and font. Window does this; calling it again is
-/// harmless.
+// Gives the application its style, palette and font. Window does this; calling it again is
+// harmless.
 void apply();
 
 }  // namespace zerb::ui::theme

@@ -13,21 +13,21 @@ class QWidget;
 
 namespace zerb::ui {
 
-/// Sees the pointer events of a widget's window before any widget does, while the widget is shown.
+// Sees the pointer events of a widget's window before any widget does, while the widget is shown.
 class InputWatcher : public QObject {
   Q_OBJECT
 
  protected:
-  /// Becomes a child of `view`.
+  // Becomes a child of `view`.
   explicit InputWatcher(QWidget* view);
 
   QWidget* view() const { return view_; }
   QWindow* watchedWindow() const { return window_; }
-  /// The widget that a press at this point of the window reaches, if it is the view or inside it.
+  // The widget that a press at this point of the window reaches, if it is the view or inside it.
   QWidget* targetAt(QPointF windowPosition) const;
   QPointF toView(QPointF windowPosition) const;
 
-  /// Answering true keeps the event from its receiver.
+  // Answering true keeps the event from its receiver.
   virtual bool windowEvent(QEvent* event) = 0;
   virtual bool viewEvent(QEvent* /*event*/) { return false; }
 
@@ -39,11 +39,11 @@ class InputWatcher : public QObject {
   QPointer<QWindow> window_;
 };
 
-/// Ends the press that a widget of the window is following, by a release far outside every widget.
+// Ends the press that a widget of the window is following, by a release far outside every widget.
 void cancelPress(QWindow* window);
-/// Whether this is the release that cancelPress() sends.
+// Whether this is the release that cancelPress() sends.
 bool isCancelledPress(const QMouseEvent& event);
-/// False for the mouse events that stand in for a finger.
+// False for the mouse events that stand in for a finger.
 bool isFromMouse(const QMouseEvent& event);
 
 struct Touch {
@@ -54,8 +54,8 @@ struct Touch {
   bool isMouse = false;
 };
 
-/// Reports one finger, or the mouse with its left button, on a widget, and keeps those mouse events
-/// from it. A second finger, or a scroll view taking over the drag, cancels the touch.
+// Reports one finger, or the mouse with its left button, on a widget, and keeps those mouse events
+// from it. A second finger, or a scroll view taking over the drag, cancels the touch.
 class TouchTracker : public InputWatcher {
   Q_OBJECT
 
@@ -83,8 +83,8 @@ class TouchTracker : public InputWatcher {
   bool severalFingers_ = false;
 };
 
-/// Recognises two- and three-finger gestures anywhere on a widget or its children, which still get
-/// their own events. Two moving fingers are either a pan or a pinch until they lift, never both.
+// Recognises two- and three-finger gestures anywhere on a widget or its children, which still get
+// their own events. Two moving fingers are either a pan or a pinch until they lift, never both.
 class GestureRecognizer : public InputWatcher {
   Q_OBJECT
 
@@ -97,10 +97,10 @@ class GestureRecognizer : public InputWatcher {
   // Positions are the middle of the fingers, in the view.
   void twoFingerTapped(QPointF position);
   void threeFingerTapped(QPointF position);
-  /// `translation` is the way since the fingers came down.
+  // `translation` is the way since the fingers came down.
   void twoFingerPanned(zerb::ui::GestureRecognizer::Phase phase, QPointF translation,
                        QPointF position);
-  /// `factor` is the change of scale since the last signal.
+  // `factor` is the change of scale since the last signal.
   void pinched(zerb::ui::GestureRecognizer::Phase phase, qreal factor, QPointF position);
 
  private:

@@ -6,7 +6,7 @@
 
 namespace zerb::ui {
 
-/// Shows one view at its own size without owning it.
+// Shows one view at its own size without owning it.
 class ViewSlot : public QWidget {
  public:
   explicit ViewSlot(QWidget* parent = nullptr) : QWidget(parent) {}
@@ -18,7 +18,7 @@ class ViewSlot : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  /// False once another slot has taken the view.
+  // False once another slot has taken the view.
   bool holdsView() const { return view_ && view_->parentWidget() == this; }
 
   QPointer<QWidget> view_;

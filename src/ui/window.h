@@ -15,31 +15,31 @@ class Window : public QWidget {
   Q_OBJECT
 
  public:
-  /// Becomes the current window, sized for the device class. Call show() as with any widget.
+  // Becomes the current window, sized for the device class. Call show() as with any widget.
   Window();
   ~Window() override;
 
-  /// The window that alerts and modal screens open in: the newest one, or null.
+  // The window that alerts and modal screens open in: the newest one, or null.
   static Window* current();
 
-  /// The controller's appearance cycle runs at once, whether or not the window is shown yet.
+  // The controller's appearance cycle runs at once, whether or not the window is shown yet.
   void setRootViewController(ViewControllerPtr controller);
   ViewController* rootViewController() const;
-  /// The innermost controller in front: the top screen of the selected tab or of the last modal.
+  // The innermost controller in front: the top screen of the selected tab or of the last modal.
   ViewController* frontViewController() const;
 
   Orientation orientation() const { return orientation_; }
 
-  /// The part of the window under the on-screen keyboard; empty while there is none.
+  // The part of the window under the on-screen keyboard; empty while there is none.
   QRect keyboardFrame() const { return keyboardFrame_; }
-  /// Follows the input method by itself; public so that tests can raise a keyboard.
+  // Follows the input method by itself; public so that tests can raise a keyboard.
   void setKeyboardFrame(const QRect& frame);
-  /// The window less the keyboard.
+  // The window less the keyboard.
   QRect unobscuredRect() const;
 
-  /// The overlay that has the input; null when the root screen has it.
+  // The overlay that has the input; null when the root screen has it.
   Overlay* topOverlay() const;
-  /// The kit's own bookkeeping of who is on screen.
+  // The kit's own bookkeeping of who is on screen.
   Stage& stage() { return *stage_; }
 
  signals:
