@@ -193,17 +193,20 @@ TEST_F(StaticChannels, AFullChannelRefusesOrWaitsAndSparesTheOthers) {
 }
 
 TEST_F(StaticChannels, SendersNeitherMixTheirChunksNorTripOverTheSessionsEnd) {
+  // Without a limit, senders that outpace the reader would keep it draining for ever.
+  std::atomic<int> allowance = 0;
   std::vector<std::jthread> senders;
   for (uint8_t mark = 1; mark <= 3; ++mark) {
-    senders.emplace_back([mark](std::stop_token stop) {
+    senders.emplace_back([mark, &allowance](std::stop_token stop) {
       const Bytes message(4000, mark);
       while (!stop.stop_requested()) {
-        VC_Send_zerbb(message);
+        if (allowance > 0 && VC_Send_zerbb(message) == 0) --allowance;
         std::this_thread::sleep_for(500us);
       }
     });
   }
   for (int session = 0; session < 10; ++session) {
+    allowance = 100;
     start();
     std::vector<Chunk> chunks;
     while (chunks.size() < 60) std::ranges::move(sentChunks(), std::back_inserter(chunks));
