@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -81,6 +82,12 @@ void measureRunningSession() {
   bench::reportAtMost("idle session, percent of a core",
                       100 * (processorSeconds(pid) - before) / kIdleTime.count(), 1);
   bench::reportAtMost("1920x1080 session, resident MB", residentMegabytes(pid), 120);
+
+  const TimePoint signalled = Clock::now();
+  program.process().signal(SIGTERM);
+  program.process().wait();
+  bench::reportAtMost("SIGTERM in a session to exit, seconds",
+                      std::chrono::duration<double>(Clock::now() - signalled).count(), 1);
 }
 
 }  // namespace
