@@ -29,8 +29,10 @@ XmppStanzaParser::XmppStanzaParser()
     : parser_(XML_ParserCreateNS("UTF-8", kNamespaceSeparator), XML_ParserFree) {
   XML_Parser parser = parser_.get();
   if (!parser) throw std::bad_alloc();
+#ifdef TESSARAVUND_HAVE_REPARSE_DEFERRAL
   // Otherwise the end of a stanza can be held back until more bytes come, and none may.
   XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+#endif
   XML_SetUserData(parser, this);
   XML_SetElementHandler(
       parser,
