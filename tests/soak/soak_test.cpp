@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <QThreadPool>
 #include <iostream>
 
 #include "base/clock.h"
@@ -13,9 +14,17 @@ namespace zerb {
 namespace {
 
 struct Usage {
-  size_t heapKilobytes = (mallinfo2().uordblks + mallinfo2().hblkhd) / 1024;
-  int threads = test::threadCount();
-  int descriptors = test::descriptorCount();
+  size_t heapKilobytes = 0;
+  int threads = 0;
+  int descriptors = 0;
+
+  static Usage now() {
+    // Qt paints with a pool that grows as it sees fit, each thread with its own wake-up descriptor.
+    QThreadPool::globalInstance()->waitForDone();
+    return {.heapKilobytes = (mallinfo2().uordblks + mallinfo2().hblkhd) / 1024,
+            .threads = test::threadCount(),
+            .descriptors = test::descriptorCount()};
+  }
 };
 
 std::ostream& operator<<(std::ostream& out, const Usage& usage) {
@@ -48,7 +57,7 @@ class Soak : public test::AppTest {
   static void expectNoGrowthSince(const Usage& before) {
     constexpr size_t kCacheAllowanceKilobytes = 512;
     test::settle();
-    const Usage after;
+    const Usage after = Usage::now();
     std::cout << "warmed up: " << before << "\nat the end: " << after << '\n';
     EXPECT_LE(after.heapKilobytes, before.heapKilobytes + kCacheAllowanceKilobytes);
     EXPECT_LE(after.threads, before.threads);
@@ -69,7 +78,7 @@ TEST_F(Soak, TwoHundredRounds) {
     test::settle();
   };
   runRounds(10);
-  const Usage before;
+  const Usage before = Usage::now();
   runRounds(200);
   expectNoGrowthSince(before);
 }
@@ -77,7 +86,7 @@ TEST_F(Soak, TwoHundredRounds) {
 TEST_F(Soak, TwentyMinutesOfAChangingPicture) {
   connectTo("RDP");
   changePictureFor(30s);
-  const Usage before;
+  const Usage before = Usage::now();
   changePictureFor(20min);
   EXPECT_TRUE(isInSession());
   expectNoGrowthSince(before);
