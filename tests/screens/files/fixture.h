@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QScrollBar>
+
 #include "model/raw_file_downloader.h"
 #include "screens/common/app_delegate.h"
 #include "screens/files/json_table_view_controller.h"
@@ -11,6 +13,7 @@
 #include "support/qt/test_profile.h"
 #include "ui/navigation_controller.h"
 #include "ui/tab_bar_controller.h"
+#include "ui/table_view.h"
 
 namespace zerb::test {
 
@@ -62,6 +65,10 @@ class FileScreens : public WithFileSteps<ScreenTest>, public AppDelegate, public
     open("Docs");
     ASSERT_TRUE(comes("report.pdf"));
     agent_.catchUp();
+    // Finding a row may have scrolled the list; show it as the user first sees it.
+    for (ui::TableView* table : window().findChildren<ui::TableView*>())
+      table->verticalScrollBar()->setValue(0);
+    settle();
   }
 
   void showHomeList() {

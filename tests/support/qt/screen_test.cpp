@@ -326,7 +326,10 @@ void ScreenTest::screenshot(const QString& name) {
   const QString root = qEnvironmentVariable("TESSARAVUND_SCREENSHOT_DIR");
   if (root.isEmpty()) return;
   const QDir folder(root + '/' + form_.name());
-  EXPECT_TRUE(folder.mkpath(".") && picture.save(folder.filePath(name + ".png")))
+  // A run at a higher scale keeps its pictures beside those at scale 1.
+  const qreal scale = picture.devicePixelRatio();
+  const QString suffix = scale > 1 ? QString("@%1x").arg(scale) : QString();
+  EXPECT_TRUE(folder.mkpath(".") && picture.save(folder.filePath(name + suffix + ".png")))
       << "Cannot save " << name.toStdString();
 }
 
