@@ -1,5 +1,9 @@
-// The tunnel's throughput each way, against a plain copy through the same TLS server.
+// The tunnel's throughput each way, against a plain copy through the same TLS server, and the
+// memory that it holds while one end reads nothing.
+#include <sys/resource.h>
+
 #include <future>
+#include <thread>
 
 #include "broker/tunnel.h"
 #include "figure.h"
@@ -44,12 +48,10 @@ double plainSeconds(Direction direction) {
   return secondsPerBatch(*connection.socket, direction);
 }
 
-double tunnelSeconds(Direction direction) {
-  // Frames without a sequence number are never taken for repeats, so one block can go out again.
-  std::string frames;
-  for (int count = 0; count < 25; ++count) {
-    frames += "27E6\r\nD;0;0;1;27D8;" + std::string(kFrameData, 'x') + ";\r\n";
-  }
+// Gives `use` the local end of a channel through a tunnel whose server runs `serve` once the
+// channel is up.
+template <typename Use>
+auto throughTunnel(const std::function<void(test::Peer&)>& serve, Use use) {
   std::promise<int> listenerPort;
   const test::ScriptedServer server([&](test::Peer& client) {
     client.readUntil("\r\n\r\n");
@@ -58,13 +60,59 @@ double tunnelSeconds(Direction direction) {
     tunnel.authenticate();
     listenerPort.set_value(tunnel.requestListener());
     tunnel.send("raise-rp", tunnel.nextMessage().properties);
-    sourceOrSink(client, direction, frames);
+    serve(client);
   });
   const test::TlsFront front(server.port());
   const broker::Tunnel tunnel({true, "127.0.0.1", front.port()}, "id", false);
   const auto port = static_cast<uint16_t>(listenerPort.get_future().get());
   const SslConnection local = broker::connectTo({false, "127.0.0.1", port}, {});
-  return secondsPerBatch(*local.socket, direction);
+  return use(*local.socket);
+}
+
+// Frames without a sequence number are never taken for repeats, so one block can go out again.
+std::string dataFrames() {
+  std::string frames;
+  for (int count = 0; count < 25; ++count) {
+    frames += "27E6\r\nD;0;0;1;27D8;" + std::string(kFrameData, 'x') + ";\r\n";
+  }
+  return frames;
+}
+
+double tunnelSeconds(Direction direction) {
+  const std::string frames = dataFrames();
+  return throughTunnel([&](test::Peer& client) { sourceOrSink(client, direction, frames); },
+                       [&](SslSocket& local) { return secondsPerBatch(local, direction); });
+}
+
+// The server floods a channel that the local program does not read.
+void stallLocalReader() {
+  const std::string frames = dataFrames();
+  throughTunnel([&](test::Peer& client) { sourceOrSink(client, Direction::Down, frames); },
+                [](SslSocket&) { std::this_thread::sleep_for(2s); });
+}
+
+// The local program floods a channel that the server does not read.
+void stallServerReader() {
+  std::promise<void> released;
+  throughTunnel(
+      [&](test::Peer& client) {
+        released.get_future().wait();
+        while (!client.readSome().empty()) {
+        }
+      },
+      [&](SslSocket& local) {
+        const Bytes block(64 * 1024);
+        for (size_t offered = 0; offered < 1'000'000'000; offered += block.size()) {
+          if (local.SSL_SEND(block, 2s) != IoStatus::Ok) break;
+        }
+        released.set_value();
+      });
+}
+
+double peakMemory() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss);
 }
 
 }  // namespace
@@ -75,4 +123,11 @@ int main() {
                        plainSeconds(Direction::Down) / tunnelSeconds(Direction::Down), 0.334);
   bench::reportAtLeast("broker: tunnel throughput up / plain TLS",
                        plainSeconds(Direction::Up) / tunnelSeconds(Direction::Up), 0.334);
+
+  // A tunnel that kept whatever one side could not take yet would grow by gigabytes here.
+  const double afterCopies = peakMemory();
+  stallLocalReader();
+  stallServerReader();
+  bench::reportAtMost("broker: peak memory, stalled readers / full copies",
+                      peakMemory() / afterCopies, 1.1);
 }

@@ -138,6 +138,14 @@ TEST_F(BrokerScreens, Screenshots) {
     screenshot("broker-wait");
     broker_.delegate()->vdmControllerNeedsRSAPasscode();
     screenshot("broker-passcode");
+    answer("Cancel");
+
+    // A tablet reaches the editor through its summary pane, which this list stands without.
+    if (form.device == Device::Tablet) continue;
+    tap("Details of Work");
+    tap("Domain");
+    broker_.delegate()->vdmControllerDidReceiveDomainList({"corp", "lab"});
+    screenshot("broker-domains");
   }
 }
 

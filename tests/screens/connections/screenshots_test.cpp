@@ -10,9 +10,12 @@ TEST_F(Connections, Screenshots) {
   office.set(entry_key::kHost, "workstation-17.branch.example.com");
   office.set(entry_key::kUsername, "ann");
   UserConnectionEntry studio = localComputer(ConnectionKind::Vnc, "Studio", 5900, "");
+  UserConnectionEntry desktop = savedComputer("Virtual desktop", ConnectionKind::Broker);
+  desktop.set(entry_key::kBrokerHost, "view.example.com");
+  desktop.set(entry_key::kPort, "443");
 
   for (const Form form : kAllForms) {
-    launchWith({office, studio, savedComputer("Virtual desktop", ConnectionKind::Broker)}, form);
+    launchWith({office, studio, desktop}, form);
     {
       FakeDiscovery discovery;
       discovery.announce("Home PC", ConnectionKind::Rdp, "online", "Kitchen tablet");
@@ -54,6 +57,10 @@ TEST_F(Connections, Screenshots) {
     }
     find("Network Level Authentication");
     screenshot("editor-advanced");
+    tap(isTablet() ? "Done" : "Back");
+
+    openEditor("Virtual desktop");
+    screenshot("editor-broker");
     tap(isTablet() ? "Done" : "Back");
 
     platform::postNotification(notification::kEraseAllManualConnections);
