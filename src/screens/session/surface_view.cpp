@@ -1,5 +1,6 @@
 #include "screens/session/surface_view.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -59,7 +60,77 @@ QImage SurfaceView::snapshot() const {
 void SurfaceView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& rect : event->region()) paintRect(painter, rect);
+  const std::optional<DirectTarget> direct = directTarget(painter);
+  for (const QRect& rect : event->region()) {
+    if (direct) {
+      paintDirectly(*direct, rect);
+    } else {
+      paintRect(painter, rect);
+    }
+  }
+}
+
+// Painting on a window or a picture lands in an image. Writing the rows there ourselves saves a
+// copy of every pixel, which costs more than the conversion itself.
+std::optional<SurfaceView::DirectTarget> SurfaceView::directTarget(QPainter& painter) const {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() ||
+      painter.opacity() != 1) {
+    return std::nullopt;
+  }
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return std::nullopt;
+  auto* image = static_cast<QImage*>(device);
+  // Anything that would make writing to it copy it first, or that takes other pixels.
+  const QImage::Format format = image->format();
+  if (!image->isDetached() || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+                               format != QImage::Format_ARGB32_Premultiplied)) {
+    return std::nullopt;
+  }
+  // Only a whole-pixel shift at the widget's own density.
+  const qreal density = devicePixelRatioF();
+  const QTransform transform = painter.deviceTransform();
+  const QPoint offset(qRound(transform.dx()), qRound(transform.dy()));
+  if (transform.type() > QTransform::TxScale || transform.m11() != density ||
+      transform.m22() != density || QPointF(offset) != QPointF(transform.dx(), transform.dy())) {
+    return std::nullopt;
+  }
+  const QRegion systemClip = engine->systemClip();
+  return DirectTarget{image, offset, systemClip.isEmpty() ? QRegion(image->rect()) : systemClip};
+}
+
+void SurfaceView::paintDirectly(const DirectTarget& target, const QRect& rect) {
+  const qreal density = devicePixelRatioF();
+  const QSize shown = size() * density;
+  const QRect area = scaled(rect, density, density).toAlignedRect() & QRect({}, shown);
+  const bool smooth = size() != desktopSize_ || density != std::floor(density);
+  uchar* const bits = target.image->bits();
+  const qsizetype stride = target.image->bytesPerLine();
+
+  const QRegion pieces = target.clip & area.translated(target.offset) & target.image->rect();
+  for (const QRect& piece : pieces) {
+    const QRect source = piece.translated(-target.offset);
+    PixelScaler scaler(desktopSize_, shown, source.x(), source.width(), smooth);
+    for (int top = source.top(); top <= source.bottom(); top += kStripHeight) {
+      const int bottom = std::min(top + kStripHeight - 1, source.bottom());
+      const Surface::Pixels pixels = surface_->lock();
+      // The server has just changed the size; the repaint for that is on its way.
+      if (QSize(pixels.width(), pixels.height()) != desktopSize_) return fillBlack(target, pieces);
+      for (int y = top; y <= bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bits + (y + target.offset.y()) * stride);
+        scaler.render(pixels, y, std::span(row + piece.x(), size_t(piece.width())));
+      }
+    }
+  }
+}
+
+void SurfaceView::fillBlack(const DirectTarget& target, const QRegion& pieces) {
+  for (const QRect& piece : pieces) {
+    for (int y = piece.top(); y <= piece.bottom(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(target.image->scanLine(y));
+      std::fill_n(row + piece.x(), piece.width(), 0xFF000000);
+    }
+  }
 }
 
 void SurfaceView::paintRect(QPainter& painter, const QRect& rect) {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "desktop/surface.h"
 
@@ -30,6 +32,15 @@ class SurfaceView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // An image that the painter draws on, where the widget's pixels lie at a shift of `offset`.
+  struct DirectTarget {
+    QImage* image;
+    QPoint offset;
+    QRegion clip;  // in the image's pixels
+  };
+  std::optional<DirectTarget> directTarget(QPainter& painter) const;
+  void paintDirectly(const DirectTarget& target, const QRect& rect);
+  static void fillBlack(const DirectTarget& target, const QRegion& pieces);
   void paintRect(QPainter& painter, const QRect& rect);
 
   std::shared_ptr<Surface> surface_;

@@ -1,5 +1,6 @@
 // The screen's own behaviour: starting, laying out, its menu and browser mode.
 #include <QPaintEvent>
+#include <QScreen>
 #include <thread>
 
 #include "agent/virtual_channel_handler.h"
@@ -118,6 +119,46 @@ TEST_F(Session, FollowsTheServersSizeAndRepaintsOnlyWhatChanged) {
   ASSERT_TRUE(spinUntil([&] { return spy.painted.contains(QPoint(149, 219)); }));
   EXPECT_TRUE(QRect(96, 196, 58, 28).contains(spy.painted.boundingRect()));
   EXPECT_NEAR(qGray(view->grab().toImage().pixel(125, 210)), 128, 5);
+}
+
+// What the window shows, also after repainting a small part: the remote pixels, where the view is.
+TEST_F(Session, TheWindowShowsThePictureInItsPlace) {
+  connectQuietly();
+  const QSize desktop = remote().screenSize();
+  cWrapperRectFill({0, 0, desktop.width(), desktop.height()}, {255, 0, 255});
+  SurfaceView* view = remote().myScrollViewSubView();
+  for (const qreal scale : {1.0, 1.6}) {
+    SCOPED_TRACE(scale);
+    remote().scrollView()->setZoomScale(scale);
+    remote().scrollView()->setContentOffset({30, 20});
+    settle();
+    cWrapperRectFill({40, 40, 10, 10}, {0, 255, 0});
+    const QPoint inSquare = QPoint(45, 45) * scale;
+    QImage shown;
+    const auto colourAt = [&](QPoint inView) {
+      return shown.pixel(view->mapTo(&window(), inView)) & 0xFFFFFF;
+    };
+    EXPECT_TRUE(spinUntil([&] {
+      shown = window().screen()->grabWindow(window().winId()).toImage();
+      return colourAt(inSquare) == 0x00FF00;
+    }));
+    // A window may reach beyond the screen, where nothing can be read.
+    const QRect readable = QRect(window().mapFromGlobal(window().screen()->geometry().topLeft()),
+                                 window().screen()->geometry().size());
+    int checked = 0;
+    for (int y = 0; y < shown.height(); y += 7) {
+      for (int x = 0; x < shown.width(); x += 7) {
+        const QPoint inView = view->mapFrom(&window(), QPoint(x, y));
+        if (window().childAt(x, y) != view || !readable.contains(x, y) ||
+            (inView - inSquare).manhattanLength() < 50) {
+          continue;
+        }
+        ASSERT_EQ(colourAt(inView), 0xFF00FFu) << x << "," << y;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 1000);
+  }
 }
 
 TEST_F(Session, ScaledDrawingIsSmoothInPlaceAndTheSameInParts) {
