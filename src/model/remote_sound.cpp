@@ -6,6 +6,26 @@
 #include "rdp/channels/sound_ring.h"
 
 namespace zerb {
+namespace {
+
+std::mutex slowDownMutex;
+std::function<void()> repaintSlowDown;
+
+void slowDownRVRefreshTimer() {
+  std::function<void()> slowDown;
+  {
+    const std::lock_guard lock(slowDownMutex);
+    slowDown = repaintSlowDown;
+  }
+  if (slowDown) slowDown();
+}
+
+}  // namespace
+
+void setRepaintSlowDown(std::function<void()> slowDown) {
+  const std::lock_guard lock(slowDownMutex);
+  repaintSlowDown = std::move(slowDown);
+}
 
 RemoteSound::RemoteSound() {
   setSoundStarter([this] { enableRDPSound(); });
@@ -26,8 +46,12 @@ void RemoteSound::initSoundDriver() {
 }
 
 void RemoteSound::enableRDPSound() {
-  const std::lock_guard lock(mutex_);
-  setEnabled(true);
+  bool started = false;
+  {
+    const std::lock_guard lock(mutex_);
+    started = setEnabled(true);
+  }
+  if (started) slowDownRVRefreshTimer();
 }
 
 void RemoteSound::pauseRDPSound() {
@@ -36,13 +60,17 @@ void RemoteSound::pauseRDPSound() {
 }
 
 void RemoteSound::audioInterruptionListenerCallback(Interruption state) {
-  const std::lock_guard lock(mutex_);
-  if (state == Interruption::Begins) {
-    audioPaused_ = audioPaused_ || soundEnabled_;
-    setEnabled(false);
-  } else if (std::exchange(audioPaused_, false)) {
-    setEnabled(true);
+  bool started = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (state == Interruption::Begins) {
+      audioPaused_ = audioPaused_ || soundEnabled_;
+      setEnabled(false);
+    } else if (std::exchange(audioPaused_, false)) {
+      started = setEnabled(true);
+    }
   }
+  if (started) slowDownRVRefreshTimer();
 }
 
 void RemoteSound::cleanupSoundOutput() {
@@ -56,13 +84,15 @@ bool RemoteSound::soundOutputIsRunning() const {
   return mainAudioController_ && mainAudioController_->soundOutputIsRunning();
 }
 
-void RemoteSound::setEnabled(bool enabled) {
-  if (std::exchange(soundEnabled_, enabled) == enabled || !mainAudioController_) return;
+bool RemoteSound::setEnabled(bool enabled) {
+  if (std::exchange(soundEnabled_, enabled) == enabled) return false;
+  if (!mainAudioController_) return enabled;
   if (enabled) {
     mainAudioController_->startSoundOutput();
   } else {
     mainAudioController_->stopSoundOutput();
   }
+  return enabled;
 }
 
 int getConnectedToNetworkStatus() {

@@ -2,6 +2,7 @@
 // session's screen goes away.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -33,7 +34,8 @@ class RemoteSound {
   bool soundOutputIsRunning() const;
 
  private:
-  void setEnabled(bool enabled);
+  // True when sound was off and is now on.
+  bool setEnabled(bool enabled);
 
   mutable std::mutex mutex_;
   std::unique_ptr<AudioController> mainAudioController_;
@@ -41,6 +43,10 @@ class RemoteSound {
   bool soundEnabled_ = false;
   bool audioPaused_ = false;
 };
+
+// What the session's view does when sound starts: it repaints less often, leaving the time to the
+// sound. The view sets it; any thread may call it.
+void setRepaintSlowDown(std::function<void()> slowDown);
 
 // Looks at the network again and stores what it finds in gConnectedToNetwork.
 int getConnectedToNetworkStatus();

@@ -57,6 +57,25 @@ TEST_F(RemoteSoundTest, AfterAnInterruptionOnlyWhatWasPlayingResumes) {
   }
 }
 
+TEST_F(RemoteSoundTest, EveryStartSlowsTheRepaintsOnce) {
+  int slowDowns = 0;
+  setRepaintSlowDown([&] { ++slowDowns; });
+  sound.initSoundDriver();
+  sound.enableRDPSound();
+  sound.enableRDPSound();
+  EXPECT_EQ(slowDowns, 1);
+  sound.audioInterruptionListenerCallback(Begins);
+  sound.audioInterruptionListenerCallback(Ends);
+  EXPECT_EQ(slowDowns, 2);
+  sound.pauseRDPSound();
+  sound.audioInterruptionListenerCallback(Ends);
+  EXPECT_EQ(slowDowns, 2);
+  startDeviceSound();
+  EXPECT_EQ(slowDowns, 3);
+  sound.pauseRDPSound();
+  setRepaintSlowDown({});
+}
+
 TEST_F(RemoteSoundTest, RacingStartsAndStopsLeaveTheOutputInStep) {
   sound.initSoundDriver();
   for (int round = 0; round < 200; ++round) {

@@ -5,6 +5,7 @@
 #include "agent/virtual_channel_handler.h"
 #include "desktop/drawing_bridge.h"
 #include "model/current_host.h"
+#include "model/remote_sound.h"
 #include "model/settings_access.h"
 #include "platform/device.h"
 #include "platform/strings.h"
@@ -19,7 +20,8 @@ namespace {
 
 constexpr int kSmallestAutomaticSide = 400;
 constexpr int kLargestAutomaticSide = 2048;
-constexpr auto kRefreshInterval = 16ms;
+constexpr Duration kRefreshInterval = 16ms;
+constexpr Duration kSlowestRefreshInterval = 250ms;
 constexpr int kPointerInset = 80;
 constexpr int kPointerPanSpeed = 100;  // remote pixels a second
 constexpr size_t kLongestChord = 4;
@@ -43,7 +45,11 @@ QSize desktopSizeFor(QSize resolution, QSize sessionArea) {
 }
 
 RemoteView::RemoteView(QSize desktopSize, int application, QWidget* parent)
-    : QWidget(parent), typist_([this] { emit keySent(); }), application_(application) {
+    : QWidget(parent),
+      typist_([this] { emit keySent(); }),
+      refreshInterval_(kRefreshInterval),
+      pendingRefreshInterval_(kRefreshInterval),
+      application_(application) {
   const platform::MainThreadLine::Handle line = line_.handle();
   surface_ = std::make_shared<Surface>(
       desktopSize.width(), desktopSize.height(),
@@ -71,6 +77,7 @@ RemoteView::RemoteView(QSize desktopSize, int application, QWidget* parent)
   gFirstInteractionFlag = false;
   gContentSizeResetDoneOnce = false;
   attachSurface(surface_);
+  setRepaintSlowDown([this, line] { line.post([this] { slowDownRVRefreshTimer(); }); });
   VirtualChannelHandler::sharedInstance().VC_setRemoteViewObj(this);
   VirtualChannelHandler::sharedInstance().VC_resetState();
 }
@@ -99,15 +106,22 @@ void RemoteView::setMirrored(bool mirrored) {
   if (mirrored) appDelegate().setMirroredImage(snapshot());
 }
 
+void RemoteView::slowDownRVRefreshTimer() {
+  if (refreshInterval_ == pendingRefreshInterval_ && refreshInterval_ < kSlowestRefreshInterval) {
+    pendingRefreshInterval_ = refreshInterval_ * 2;
+  }
+}
+
 // Nothing ticks while the picture stands still, and a lone change is shown without delay.
 void RemoteView::scheduleRefresh() {
-  const Duration wait = lastRefresh_ + kRefreshInterval - Clock::now();
+  const Duration wait = lastRefresh_ + refreshInterval_ - Clock::now();
   if (wait <= Duration::zero()) return refresh();
   refreshTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(wait), [this] { refresh(); });
 }
 
 void RemoteView::refresh() {
   lastRefresh_ = Clock::now();
+  refreshInterval_ = pendingRefreshInterval_;
   const BridgeRect dirty = surface_->takeDirtyRect();
   if (const QSize size(surface_->width(), surface_->height()); size != screenSize()) {
     mouse_.setDesktopSize(size);

@@ -48,6 +48,11 @@ class RemoteView : public QWidget, public AgentRemoteView {
   void informPanScrollView(QPoint direction);
   void setScrollViewBackGround(int application);
 
+  // Sound has started: the picture may come at half the rate, from the next repaint on, down to
+  // four times a second. A second call before that repaint changes nothing.
+  void slowDownRVRefreshTimer();
+  Duration refreshInterval() const { return refreshInterval_; }
+
   // The mouse.
   RemoteMouse& mouse() { return mouse_; }
   // The remote pixel under a point of the window.
@@ -121,6 +126,8 @@ class RemoteView : public QWidget, public AgentRemoteView {
   std::unique_ptr<DirectInput> directInput_;
   platform::Timer refreshTimer_;
   TimePoint lastRefresh_;
+  Duration refreshInterval_;
+  Duration pendingRefreshInterval_;
 
   KeyboardState keyboardState_ = KeyboardState::None;
   int coveredHeight_ = 0;

@@ -11,6 +11,7 @@
 #include "model/connection_store.h"
 #include "model/current_host.h"
 #include "model/raw_file_downloader.h"
+#include "model/remote_sound.h"
 #include "model/settings_access.h"
 #include "platform/idle.h"
 #include "platform/profile.h"
@@ -119,6 +120,42 @@ TEST_F(Session, FollowsTheServersSizeAndRepaintsOnlyWhatChanged) {
   ASSERT_TRUE(spinUntil([&] { return spy.painted.contains(QPoint(149, 219)); }));
   EXPECT_TRUE(QRect(96, 196, 58, 28).contains(spy.painted.boundingRect()));
   EXPECT_NEAR(qGray(view->grab().toImage().pixel(125, 210)), 128, 5);
+}
+
+TEST_F(Session, SoundHalvesTheRepaintRateFromTheNextRepaintDownToFourTimesASecond) {
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint;
+      return false;
+    }
+  } counter;
+  connectQuietly();
+  remote().myScrollViewSubView()->installEventFilter(&counter);
+  uint8_t shade = 0;
+  const auto repaint = [&] {
+    const int before = counter.paints;
+    shade ^= 0xFF;
+    cWrapperRectFill({10, 10, 4, 4}, {shade, shade, shade});
+    return spinUntil([&] { return counter.paints > before; });
+  };
+  ASSERT_TRUE(repaint());
+  EXPECT_EQ(remote().refreshInterval(), 16ms);
+
+  // Each start asks once; until the next repaint takes it up, asking again changes nothing.
+  RemoteSound sound;
+  sound.enableRDPSound();
+  sound.enableRDPSound();
+  settle();
+  remote().slowDownRVRefreshTimer();
+  ASSERT_TRUE(repaint());
+  EXPECT_EQ(remote().refreshInterval(), 32ms);
+  for (const Duration expected : {64ms, 128ms, 256ms, 256ms}) {
+    remote().slowDownRVRefreshTimer();
+    ASSERT_TRUE(repaint());
+    EXPECT_EQ(remote().refreshInterval(), expected);
+  }
+  sound.pauseRDPSound();
 }
 
 // What the window shows, also after repainting a small part: the remote pixels, where the view is.
