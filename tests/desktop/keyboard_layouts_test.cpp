@@ -4,6 +4,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace zerb {
@@ -63,6 +64,30 @@ TEST(KeyboardLayouts, AreChosenByAnyOfTheirNames) {
   EXPECT_EQ(gLanguageMap.load()->windowsLayoutId, 0x407u);
   EXPECT_EQ(keyCodeRemapTable(U'@'), (KeyChord{kScanAltGr, 16}));
   setLanguage("us");
+}
+
+TEST(KeyboardLayouts, HoldEveryCharacterThatTheSystemsLayoutTypesWithoutAltGr) {
+  constexpr ScanCode kMainBlock[] = {41, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                     13, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                     27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
+                                     43, 86, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
+  // Where systems disagree: the US key beside the left Shift, and the French Shift+².
+  const std::set<KeyChord> disputed[] = {{{86}, {kScanShift, 86}}, {}, {{kScanShift, 41}}};
+  for (size_t index = 0; index < language_maps.size(); ++index) {
+    const KeyboardLayout& layout = language_maps[index];
+    SCOPED_TRACE(layout.longName);
+    const SystemKeyboard keyboard(layout.shortName);
+    for (const ScanCode key : kMainBlock) {
+      for (const bool shifted : {false, true}) {
+        const KeyChord chord = shifted ? KeyChord{kScanShift, key} : KeyChord{key};
+        if (index < std::size(disputed) && disputed[index].contains(chord)) continue;
+        const char32_t typed = keyboard.type(chord);
+        if (typed == 0) continue;  // A dead key.
+        EXPECT_EQ(keyCodeRemapTable(typed, layout), chord)
+            << "key " << key << " types U+" << std::hex << int(typed);
+      }
+    }
+  }
 }
 
 }  // namespace

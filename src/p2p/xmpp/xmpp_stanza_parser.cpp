@@ -1,5 +1,6 @@
 #include "p2p/xmpp/xmpp_stanza_parser.h"
 
+#include <dlfcn.h>
 #include <expat.h>
 
 #include <new>
@@ -23,16 +24,23 @@ XmppStanzaParser& self(void* userData) {
   return *static_cast<XmppStanzaParser*>(userData);
 }
 
+// Expat learnt in 2.6, and some builds of 2.5 as a fix, to hold back the end of a large token until
+// more bytes come, and none may. It is looked up at run time, because a system update can bring it
+// under a program that was built before.
+void holdNothingBack(XML_Parser parser) {
+  using Setter = XML_Bool (*)(XML_Parser, XML_Bool);
+  static const auto setReparseDeferral =
+      reinterpret_cast<Setter>(dlsym(RTLD_DEFAULT, "XML_SetReparseDeferralEnabled"));
+  if (setReparseDeferral) setReparseDeferral(parser, XML_FALSE);
+}
+
 }  // namespace
 
 XmppStanzaParser::XmppStanzaParser()
     : parser_(XML_ParserCreateNS("UTF-8", kNamespaceSeparator), XML_ParserFree) {
   XML_Parser parser = parser_.get();
   if (!parser) throw std::bad_alloc();
-#ifdef TESSARAVUND_HAVE_REPARSE_DEFERRAL
-  // Otherwise the end of a stanza can be held back until more bytes come, and none may.
-  XML_SetReparseDeferralEnabled(parser, XML_FALSE);
-#endif
+  holdNothingBack(parser);
   XML_SetUserData(parser, this);
   XML_SetElementHandler(
       parser,
