@@ -1,5 +1,6 @@
 #include "screens/files/media_playback.h"
 
+#include "base/log.h"
 #include "model/counters.h"
 #include "platform/strings.h"
 #include "screens/files/file_actions.h"
@@ -50,6 +51,7 @@ void MediaPlayback::launchMoviePlayer(const MovieStream& stream, int32_t seqid) 
 std::shared_ptr<ZerbMoviePlayer> MediaPlayback::presentPlayer() {
   auto player = std::make_shared<ZerbMoviePlayer>();
   connect(player.get(), &ZerbMoviePlayer::mediaPlaybackDidFinish, [] {
+    logDebug("media playback did finish");
     VirtualChannelHandler::sharedInstance().VC_sendString(CLIENT_VIDEOSTOP, "no_url_needed");
   });
   player_ = player.get();
