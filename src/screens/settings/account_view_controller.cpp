@@ -51,7 +51,9 @@ void AccountViewController::refreshContents() {
 
 void AccountViewController::signInOut() {
   if (discoveredComputers().loginState() == LoginState::SignedOut) {
-    loginInitiated_ = form_->trySignIn();
+    // Also a try that was refused for an empty field: the next outcome is reported here.
+    loginInitiated_ = true;
+    form_->trySignIn();
   } else {
     form_->emailField()->clear();
     discoveredComputers().userSignedOut();

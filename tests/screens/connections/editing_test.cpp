@@ -135,6 +135,28 @@ TEST_F(Editing, ASizeIsAutomaticOrWithinBounds) {
   EXPECT_EQ(storedComputers()[0]->resolution(), QSize(0, 0));
 }
 
+TEST_F(Editing, TheTabletsAutomaticChoiceExplainsOrAsksForTheAccount) {
+  launchWith({savedComputer("Office")}, kTabletLandscape);
+  FakeDiscovery discovery;
+  const QString explanation = localized("CONNECTION_POPUP_AUTO_INFO_TEXT_MIDDLE");
+  for (const LoginState state : {LoginState::SigningIn, LoginState::SignedIn}) {
+    discovery.state = state;
+    tap("Add");
+    tap("Automatic Connection");
+    EXPECT_TRUE(sees(explanation));
+    tap("Back");
+    ASSERT_TRUE(sees("Manual Connection"));
+    pressKey(Qt::Key_Escape);
+    ASSERT_FALSE(sees("Manual Connection"));
+  }
+
+  discovery.state = LoginState::SignedOut;
+  tap("Add");
+  tap("Automatic Connection");
+  EXPECT_FALSE(sees(explanation) || sees("Manual Connection"));
+  EXPECT_TRUE(sees("Account")) << "the introduction opens at its sign-in step";
+}
+
 TEST_F(Editing, ANewComputerIsDroppedOnlyWhenTheUserSaysSo) {
   launchWith({savedComputer("Old")});
   startNewComputer(ConnectionKind::Broker);

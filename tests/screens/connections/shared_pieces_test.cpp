@@ -75,6 +75,9 @@ TEST_F(SharedPieces, TheLogoToolbarAndTheTextFieldCellCanBeOperated) {
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(cell->textField()->text(), "typed");
   EXPECT_EQ(picker->currentText(), "Two");
+  const QRect field = cell->textField()->geometry();
+  EXPECT_EQ(field.left(), 10);
+  EXPECT_EQ(cell->contentView()->width() - field.right() - 1, 10);
 }
 
 }  // namespace

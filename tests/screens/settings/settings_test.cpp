@@ -225,8 +225,10 @@ TEST_F(Settings, TheTabletNeverSendsTheMaskAsAPassword) {
   EXPECT_THAT(account_.passwords, ElementsAre("one"));
 
   account_.finish("1");
-  EXPECT_FALSE(alert()) << "a sign-in started elsewhere is not reported here";
+  expectAlert("CONNECTION_QUENNET_SUCCESS");
   EXPECT_TRUE(sees("Sign Out"));
+  account_.finish("1");
+  EXPECT_FALSE(alert()) << "a sign-in started elsewhere is not reported here";
 }
 
 TEST_F(Settings, TheRatingIsAskedForAfterSixSessionsAndOnlyWithAReviewPage) {
