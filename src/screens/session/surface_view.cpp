@@ -3,8 +3,11 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <latch>
 
 #include "screens/session/pixel_scaler.h"
 
@@ -16,6 +19,25 @@ namespace {
 constexpr int kStripHeight = 16;
 // Interpolation reaches this many pixels beyond what it shows.
 constexpr int kFilterReach = 2;
+
+// Rows `first` to `last` in bands, all but the first on Qt's painting pool, returning when all are
+// done. Scaling a whole desktop takes several times as long as copying it; shared out, it keeps up.
+void inBands(int first, int last, const std::function<void(int, int)>& paint) {
+  constexpr int kRowsPerBand = 128;
+  constexpr int kMostBands = 4;
+  const int rows = last - first + 1;
+  const int bands = std::clamp(rows / kRowsPerBand, 1, kMostBands);
+  const auto bandTop = [&](int band) { return first + rows * band / bands; };
+  std::latch done(bands - 1);
+  for (int band = 1; band < bands; ++band) {
+    QThreadPool::globalInstance()->start([&, band] {
+      paint(bandTop(band), bandTop(band + 1) - 1);
+      done.count_down();
+    });
+  }
+  paint(first, bandTop(1) - 1);
+  done.wait();
+}
 
 QRectF scaled(const QRectF& rect, qreal x, qreal y) {
   return {rect.x() * x, rect.y() * y, rect.width() * x, rect.height() * y};
@@ -110,17 +132,16 @@ void SurfaceView::paintDirectly(const DirectTarget& target, const QRect& rect) {
   const QRegion pieces = target.clip & area.translated(target.offset) & target.image->rect();
   for (const QRect& piece : pieces) {
     const QRect source = piece.translated(-target.offset);
-    PixelScaler scaler(desktopSize_, shown, source.x(), source.width(), smooth);
-    for (int top = source.top(); top <= source.bottom(); top += kStripHeight) {
-      const int bottom = std::min(top + kStripHeight - 1, source.bottom());
-      const Surface::Pixels pixels = surface_->lock();
-      // The server has just changed the size; the repaint for that is on its way.
-      if (QSize(pixels.width(), pixels.height()) != desktopSize_) return fillBlack(target, pieces);
+    const Surface::Pixels pixels = surface_->lock();
+    // The server has just changed the size; the repaint for that is on its way.
+    if (QSize(pixels.width(), pixels.height()) != desktopSize_) return fillBlack(target, pieces);
+    inBands(source.top(), source.bottom(), [&](int top, int bottom) {
+      PixelScaler scaler(desktopSize_, shown, source.x(), source.width(), smooth);
       for (int y = top; y <= bottom; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(bits + (y + target.offset.y()) * stride);
         scaler.render(pixels, y, std::span(row + piece.x(), size_t(piece.width())));
       }
-    }
+    });
   }
 }
 
