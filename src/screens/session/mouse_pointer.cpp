@@ -94,9 +94,9 @@ void MousePointer::mouseCursorTouchesEnded(const ui::Touch& touch) {
   finishTouch();
   if (touchedPart_ == Part::CloseOut) return setupMouseCursorView(false, true);
   if (!remoteView_) return;
-  if (touchedPart_ == Part::RightClick) return click(false);
+  if (touchedPart_ == Part::RightClick) return click(false, false);
   if (touchedPart_ == Part::Body && touch.tapCount > 0 && !dragged) {
-    return click(gRightClickMode == ClickMode::Normal);
+    return click(gRightClickMode == ClickMode::Normal, true);
   }
   const bool opensPanel = touchedPart_ == Part::Combinations && view_->isExpanded() &&
                           view_->box(Part::Combinations).contains(touch.position.toPoint());
@@ -122,11 +122,11 @@ void MousePointer::beginDrag() {
   remoteView_->mouse().press(MouseButton::Left, getMouseCoordinatesInScrollView());
 }
 
-void MousePointer::click(bool leftButton) {
+void MousePointer::click(bool leftButton, bool endsClickMode) {
   playTapSound();
   remoteView_->mouse().click(leftButton ? MouseButton::Left : MouseButton::Right,
                              getMouseCoordinatesInScrollView());
-  emit clicked(hotSpotInWindow(), leftButton);
+  emit clicked(hotSpotInWindow(), leftButton, endsClickMode);
 }
 
 void MousePointer::scrollTo(int y) {

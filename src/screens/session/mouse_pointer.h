@@ -31,8 +31,8 @@ class MousePointer : public QObject {
 
  signals:
   void visibilityChanged(bool visible);
-  // It clicked with its tip at this point of the window.
-  void clicked(QPoint windowPosition, bool leftButton);
+  // It clicked with its tip at this point of the window; a tap on its body uses up the click mode.
+  void clicked(QPoint windowPosition, bool leftButton, bool endsClickMode);
 
  private:
   using Part = PointerView::Part;
@@ -42,7 +42,7 @@ class MousePointer : public QObject {
   void mouseCursorTouchesEnded(const ui::Touch& touch);
   void finishTouch();
   void beginDrag();
-  void click(bool leftButton);
+  void click(bool leftButton, bool endsClickMode);
   void scrollTo(int y);
   void panAtEdges();
   QPoint hotSpotInWindow() const;

@@ -199,8 +199,8 @@ void SessionChrome::handlePanGesture(qreal translation) {
   remoteView_->mouse().wheel(movement >= 0);
 }
 
-void SessionChrome::didClick(QPoint windowPosition, bool highlight) {
-  toolbars_.removeClickMode();
+void SessionChrome::didClick(QPoint windowPosition, bool highlight, bool endsClickMode) {
+  if (endsClickMode) toolbars_.removeClickMode();
   addressBar_->shrinkURLTextFieldAndDismissKeyboard();
   if (!highlight) return;
   clickHighlight_->move(mapFrom(window(), windowPosition) - clickHighlight_->rect().center());

@@ -57,7 +57,7 @@ class SessionChrome : public QWidget {
   void connectEditors();
   void perform(SessionToolbars::Command command);
   void handlePanGesture(qreal translation);
-  void didClick(QPoint windowPosition, bool highlight);
+  void didClick(QPoint windowPosition, bool highlight, bool endsClickMode = true);
   void focusToolbar();
 
   KeyboardState keyboardState() const;

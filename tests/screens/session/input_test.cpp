@@ -245,6 +245,16 @@ TEST_F(SessionInput, ThePointersBoxes) {
   EXPECT_THAT(takeInput(), isClick(kMouseButton1, 400, 300));
   tapAt(&window(), middleOf(Part::RightClick), Pointer::Finger);
   EXPECT_THAT(takeInput(), isClick(kMouseButton2, 400, 300));
+  // The box's click leaves a chosen click mode for the next tap.
+  tapKey("SESSION_RIGHT_CLICK");
+  tapAt(&window(), middleOf(Part::RightClick), Pointer::Finger);
+  EXPECT_EQ(gRightClickMode, ClickMode::RightClickOnce);
+  tap(pointer(), Pointer::Finger);
+  EXPECT_THAT(
+      takeInput(),
+      ElementsAre(mouse(kMouseButton2 | kMousePressed, 400, 300), mouse(kMouseButton2, 400, 300),
+                  mouse(kMouseButton2 | kMousePressed, 400, 300), mouse(kMouseButton2, 400, 300)));
+  EXPECT_EQ(gRightClickMode, ClickMode::Normal);
 
   const QPoint wheel = middleOf(Part::Scroll);
   fingerDown(wheel);
