@@ -3,10 +3,10 @@
 #include <QBoxLayout>
 #include <limits>
 
-#include "model/counters.h"
 #include "model/local_file_manager.h"
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
+#include "screens/files/file_actions.h"
 #include "screens/files/list_cells.h"
 
 namespace zerb {
@@ -33,9 +33,7 @@ QString getDownloadFileDetail() {
 
 void performOption(FileOption option, const VCRawFileDownloader::Item& item) {
   const auto count = [&](const QString& action) {
-    const QString name = "application.stats.local.option.download." + action;
-    Counters::increment(name);
-    Counters::increment(name + '.' + LocalFileManager::pathExtension(item.remotePath));
+    files::countFileEvent("application.stats.local.option.download." + action, item.remotePath);
   };
   if (option == FileOption::Pause) {
     count("pause");

@@ -1,3 +1,5 @@
+#include "model/counters.h"
+#include "model/settings_access.h"
 #include "screens/files/download_section.h"
 #include "screens/files/fixture.h"
 #include "support/qt/full_disk.h"
@@ -96,10 +98,11 @@ TEST_F(RemoteLists, BookmarksOpenPagesInTheBrowser) {
 }
 
 TEST_F(RemoteLists, DownloadsShowProgressAndCanBePausedAndRemoved) {
-  agent_.addLargeFile("C:\\Docs\\big.zip", 1'000'000);
+  agent_.addLargeFile("C:\\Docs\\big.ZIP", 1'000'000);
+  ConnectionManagerHelper::setSettingsBool(true, setting::kTransmitStats);
   showDocsFolder();
   agent_.hold(43);
-  chooseOption("big.zip", "Save to This Device");
+  chooseOption("big.ZIP", "Save to This Device");
   chooseOption("holiday.avi", "Save to This Device");
   answer("OK");
   chooseOption("report.pdf", "Save to This Device");
@@ -110,10 +113,13 @@ TEST_F(RemoteLists, DownloadsShowProgressAndCanBePausedAndRemoved) {
   agent_.release(43, 16);
   agent_.catchUp();
   EXPECT_NEAR(first<ui::ProgressBar>()->progress(), 16.0 / 31, 0.001);
-  EXPECT_TRUE(find<ui::TableCell>("big.zip")->detailText().endsWith(" left ( 512 KB / 976 KB )"));
-  chooseOption("big.zip", "Pause");
+  EXPECT_TRUE(find<ui::TableCell>("big.ZIP")->detailText().endsWith(" left ( 512 KB / 976 KB )"));
+  chooseOption("big.ZIP", "Pause");
   EXPECT_TRUE(sees("Paused ( 512 KB / 976 KB )"));
-  chooseOption("big.zip", "Continue");
+  // Counted once in all and once by the extension, in lower case.
+  EXPECT_TRUE(spinUntil(
+      [] { return Counters::stats().keys().join(' ').contains("option.download.pause.zip."); }));
+  chooseOption("big.ZIP", "Continue");
 
   // The queue moves up while the menu is open.
   openOptions("holiday.avi");
@@ -122,7 +128,7 @@ TEST_F(RemoteLists, DownloadsShowProgressAndCanBePausedAndRemoved) {
   tap("Remove");
   agent_.release(43);
   ASSERT_TRUE(spinUntil([&] { return localList_->tabBarItem()->badgeValue().isEmpty(); }));
-  EXPECT_EQ(LocalFileManager::listFiles("/"), (QStringList{"big.zip", "report.pdf"}));
+  EXPECT_EQ(LocalFileManager::listFiles("/"), (QStringList{"big.ZIP", "report.pdf"}));
   EXPECT_TRUE(sees("report.pdf") && !sees("Downloading"));
   EXPECT_EQ(normalizeTime(125) + ", " + normalizeSize(3'000'000'000), "2 min, 2861.02 MB");
 }
