@@ -133,6 +133,8 @@ void jsonTableViewController::loadData() {
     return list_.setRows(LocalFileManager::getJsonTableViewFileArray(folder, localFileFilter_),
                          LocalFileManager::getJsonTableViewHeaderDictionary(folder));
   }
+  // The history that came last is shown until the agent sends it again.
+  if (type_ == History) list_.setRows(channel().historyArray());
   expectReply(kReplyCodes.at(type_));
   switch (type_) {
     case ActiveWindows: return VC_requestActiveWindows();

@@ -95,6 +95,22 @@ TEST_F(RemoteLists, BookmarksOpenPagesInTheBrowser) {
   EXPECT_EQ(dismissals_, 1);
 }
 
+TEST_F(RemoteLists, AHistoryListShowsTheLastHistoryUntilTheAgentSendsItAgain) {
+  gServerVCResponse = kBrowserApplication;
+  showInNavigation(std::make_shared<jsonTableViewController>(TableType::History));
+  ASSERT_TRUE(comes("Weather"));
+  agent_.catchUp();
+  agent_.hold(8);
+  const auto later = std::make_shared<jsonTableViewController>(TableType::History);
+  later->setDelegate(this);
+  showInNavigation(later);
+  EXPECT_EQ(agent_.count(8), 2);
+  EXPECT_TRUE(sees("Weather"));
+  open("Weather");
+  EXPECT_EQ(agent_.lastBody(1), "http://weather.test/");
+  EXPECT_EQ(dismissals_, 1);
+}
+
 TEST_F(RemoteLists, DownloadsShowProgressAndCanBePausedAndRemoved) {
   agent_.addLargeFile("C:\\Docs\\big.zip", 1'000'000);
   showDocsFolder();
