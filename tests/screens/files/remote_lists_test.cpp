@@ -143,6 +143,24 @@ TEST_F(RemoteLists, DownloadsShowProgressAndCanBePausedAndRemoved) {
   EXPECT_EQ(normalizeTime(125) + ", " + normalizeSize(3'000'000'000), "2 min, 2861.02 MB");
 }
 
+TEST_F(RemoteLists, TheProgressBarEmptiesForTheLastHundredth) {
+  agent_.addLargeFile("C:\\Docs\\huge.iso", 101 * 32'768);
+  showDocsFolder();
+  agent_.hold(43);
+  chooseOption("huge.iso", "Save to This Device");
+  tap("Local");
+  agent_.catchUp();
+  // No more than 20 requests are outstanding at a time.
+  for (const size_t answers : {20, 20, 20, 20, 19}) {
+    agent_.release(43, answers);
+    agent_.catchUp();
+  }
+  EXPECT_NEAR(first<ui::ProgressBar>()->progress(), 99.0 / 101, 0.001);
+  agent_.release(43, 1);
+  agent_.catchUp();
+  EXPECT_EQ(first<ui::ProgressBar>()->progress(), 0);
+}
+
 TEST_F(RemoteLists, ASilentAgentAndAFullDiskEachGiveOneAlertAndNoPartialFile) {
   agent_.addLargeFile("C:\\Docs\\big.zip", 1'000'000);
   const jsonTableViewController homeList(TableType::LocalFiles);
