@@ -65,6 +65,23 @@ TEST_F(RemoteLists, APageThatArrivesLateExtendsTheListThatAskedForIt) {
   EXPECT_TRUE(sees("C:\\"));
 }
 
+TEST_F(RemoteLists, AListStopsItsSpinnerWhenItIsLeftAndStillTakesItsReply) {
+  const auto spinning = [this] {
+    return std::ranges::any_of(window().findChildren<ui::Spinner*>(),
+                               [](const ui::Spinner* spinner) { return spinner->isVisible(); });
+  };
+  agent_.hold(16);
+  showSessionTabs();
+  EXPECT_TRUE(spinning());
+  tap("Programs");
+  ASSERT_TRUE(comes("Accessories"));
+  tap("Files");
+  EXPECT_FALSE(spinning());
+  EXPECT_FALSE(sees("There is nothing here."));
+  agent_.release(16);
+  EXPECT_TRUE(comes("C:"));
+}
+
 TEST_F(RemoteLists, SearchResultsArePagedAndCanBeSaved) {
   agent_.setPageSize(1);
   showSessionTabs();
