@@ -259,8 +259,13 @@ void VirtualChannelHandler::deliverList(int code, ByteSpan body) {
     expected.pop_front();
   }
   const size_t limit = code == CLIENT_GETHISTORY ? kMaxTextBody : kMaxListBody;
-  if (!list || body.empty() || body.size() > limit || body.front() == 0) return;
-  list->recvArray(agent::parseListRows(body));
+  if (body.empty() || body.size() > limit || body.front() == 0) return;
+  if (code == CLIENT_GETHISTORY) {
+    historyArray_ = agent::parseListRows(body);
+    if (list) list->recvArray(historyArray_);
+  } else if (list) {
+    list->recvArray(agent::parseListRows(body));
+  }
 }
 
 void VirtualChannelHandler::storeIcon(ByteSpan body) {

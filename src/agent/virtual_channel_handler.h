@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "agent/agent_replies.h"
 #include "agent/agent_requests.h"
@@ -97,6 +98,8 @@ class VirtualChannelHandler {
   void set_seqID(std::int32_t id) { seqID_ = id; }
   // The image of an icon; empty while it is on its way. The first call for an id asks the agent.
   ByteSpan icon(std::int32_t iconId);
+  // The last history that the agent sent, whoever asked for it. Every history list shows it.
+  const std::vector<ListRow>& historyArray() const { return historyArray_; }
 
  private:
   friend class VCDelegate;
@@ -141,6 +144,7 @@ class VirtualChannelHandler {
   std::map<int, std::deque<ExpectedList>> expectedLists_;
   std::map<std::int32_t, Bytes> icons_;
   std::size_t iconBytes_ = 0;
+  std::vector<ListRow> historyArray_;
   std::int32_t seqID_ = 0;
 
   ChannelReassembler peerChannel_;

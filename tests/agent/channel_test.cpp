@@ -201,6 +201,19 @@ TEST_F(AgentChannel, RepliesOfTheWrongShapeAreHarmless) {
   }
 }
 
+TEST_F(AgentChannel, TheLastHistoryIsKeptForEveryHistoryList) {
+  receive(CLIENT_GETHISTORY, R"([{"title":"a","FT":9}])");
+  receive(CLIENT_GETHISTORY, "");
+  ASSERT_EQ(channel_.historyArray().size(), 1u);
+  EXPECT_EQ(channel_.historyArray()[0].title.text, "a");
+
+  Receiver list;
+  channel_.expectListReply(&list, CLIENT_GETHISTORY);
+  receive(CLIENT_GETHISTORY, R"([{"title":"b"},{"title":"c"}])");
+  EXPECT_THAT(list.calls, ElementsAre("rows -/0 -/0"));
+  EXPECT_EQ(channel_.historyArray().size(), 2u);
+}
+
 TEST_F(AgentChannel, AListReplyReachesOnlyTheListThatAsked) {
   TestClock clock;
   Receiver parent;

@@ -15,6 +15,8 @@ namespace {
 constexpr int kActiveRowHeight = 80;
 constexpr int kBarBottomMargin = 5;
 constexpr qint64 kKilo = 1024;
+// From here on the bar is shown empty: the file is as good as done, and its row about to go.
+constexpr float kBarEmptiedFrom = 0.99F;
 
 VCRawFileDownloader& downloader() {
   return VCRawFileDownloader::sharedInstance();
@@ -105,7 +107,8 @@ void DownloadSection::showOptions(int row, FileOptionsMenu& menu, QWidget* ancho
 
 void DownloadSection::updateDownloadProgress() {
   if (!activeCell_ || !progressBar_) return;
-  progressBar_->setProgress(downloader().lastCompleteRatio());
+  const float ratio = downloader().lastCompleteRatio();
+  progressBar_->setProgress(ratio >= kBarEmptiedFrom ? 0 : ratio);
   activeCell_->setDetailText(getDownloadFileDetail());
 }
 

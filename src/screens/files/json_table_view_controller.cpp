@@ -102,6 +102,8 @@ void jsonTableViewController::viewWillAppear(bool) {
 }
 
 void jsonTableViewController::viewWillDisappear(bool) {
+  spinning_ = false;
+  if (page_) page_->setBusy(false);
   media_->stopWaiting();
   options_->dismissPopover(false);
   remoteActions_->dismissPopover();
@@ -121,6 +123,7 @@ void jsonTableViewController::reset() {
   list_ = {};
   dataLoaded_ = false;
   awaitingReply_ = false;
+  spinning_ = false;
   searchString_.clear();
   updateView();
 }
@@ -133,6 +136,8 @@ void jsonTableViewController::loadData() {
     return list_.setRows(LocalFileManager::getJsonTableViewFileArray(folder, localFileFilter_),
                          LocalFileManager::getJsonTableViewHeaderDictionary(folder));
   }
+  // The history that came last is shown until the agent sends it again.
+  if (type_ == History) list_.setRows(channel().historyArray());
   expectReply(kReplyCodes.at(type_));
   switch (type_) {
     case ActiveWindows: return VC_requestActiveWindows();
@@ -150,6 +155,7 @@ void jsonTableViewController::reloadLocalFiles() {
 
 void jsonTableViewController::expectReply(int code) {
   awaitingReply_ = true;
+  spinning_ = true;
   channel().expectListReply(this, code);
 }
 
@@ -166,6 +172,7 @@ void jsonTableViewController::doLoadMore() {
 
 void jsonTableViewController::recvArray(std::vector<ListRow> rows) {
   awaitingReply_ = false;
+  spinning_ = false;
   if (type_ == ActiveWindows || type_ == Bookmarks || type_ == History)
     list_.setRows(std::move(rows));
   else if (!list_.takeReply(std::move(rows)))
@@ -189,7 +196,7 @@ void jsonTableViewController::updateView() {
   const bool hasResults = type_ == Search && list_.size() > 0;
   page_->setResultsHeader(
       hasResults ? localized("SEARCH_RESULTS_INFO_TEXT", {searchString_, searchPath_}) : QString());
-  page_->setBusy(awaitingReply_);
+  page_->setBusy(spinning_);
   page_->setEmptyNote(emptyNote());
   page_->table().reloadData();
 }

@@ -104,6 +104,7 @@ class jsonTableViewController : public ui::ViewController,
   PagedList list_;
   bool dataLoaded_ = false;
   bool awaitingReply_ = false;
+  bool spinning_ = false;  // while awaiting a reply, until the list is left
   platform::Timer loadMoreTimer_;
   QString localFileFilter_;
   QString searchString_;

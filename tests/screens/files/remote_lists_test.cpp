@@ -67,6 +67,23 @@ TEST_F(RemoteLists, APageThatArrivesLateExtendsTheListThatAskedForIt) {
   EXPECT_TRUE(sees("C:\\"));
 }
 
+TEST_F(RemoteLists, AListStopsItsSpinnerWhenItIsLeftAndStillTakesItsReply) {
+  const auto spinning = [this] {
+    return std::ranges::any_of(window().findChildren<ui::Spinner*>(),
+                               [](const ui::Spinner* spinner) { return spinner->isVisible(); });
+  };
+  agent_.hold(16);
+  showSessionTabs();
+  EXPECT_TRUE(spinning());
+  tap("Programs");
+  ASSERT_TRUE(comes("Accessories"));
+  tap("Files");
+  EXPECT_FALSE(spinning());
+  EXPECT_FALSE(sees("There is nothing here."));
+  agent_.release(16);
+  EXPECT_TRUE(comes("C:"));
+}
+
 TEST_F(RemoteLists, SearchResultsArePagedAndCanBeSaved) {
   agent_.setPageSize(1);
   showSessionTabs();
@@ -94,6 +111,22 @@ TEST_F(RemoteLists, BookmarksOpenPagesInTheBrowser) {
   open("Time sheet");
   EXPECT_EQ(agent_.lastBody(7), "Favourites\\Work");
   EXPECT_EQ(agent_.lastBody(1), "http://intranet.test/time");
+  EXPECT_EQ(dismissals_, 1);
+}
+
+TEST_F(RemoteLists, AHistoryListShowsTheLastHistoryUntilTheAgentSendsItAgain) {
+  gServerVCResponse = kBrowserApplication;
+  showInNavigation(std::make_shared<jsonTableViewController>(TableType::History));
+  ASSERT_TRUE(comes("Weather"));
+  agent_.catchUp();
+  agent_.hold(8);
+  const auto later = std::make_shared<jsonTableViewController>(TableType::History);
+  later->setDelegate(this);
+  showInNavigation(later);
+  EXPECT_EQ(agent_.count(8), 2);
+  EXPECT_TRUE(sees("Weather"));
+  open("Weather");
+  EXPECT_EQ(agent_.lastBody(1), "http://weather.test/");
   EXPECT_EQ(dismissals_, 1);
 }
 
@@ -131,6 +164,24 @@ TEST_F(RemoteLists, DownloadsShowProgressAndCanBePausedAndRemoved) {
   EXPECT_EQ(LocalFileManager::listFiles("/"), (QStringList{"big.ZIP", "report.pdf"}));
   EXPECT_TRUE(sees("report.pdf") && !sees("Downloading"));
   EXPECT_EQ(normalizeTime(125) + ", " + normalizeSize(3'000'000'000), "2 min, 2861.02 MB");
+}
+
+TEST_F(RemoteLists, TheProgressBarEmptiesForTheLastHundredth) {
+  agent_.addLargeFile("C:\\Docs\\huge.iso", 101 * 32'768);
+  showDocsFolder();
+  agent_.hold(43);
+  chooseOption("huge.iso", "Save to This Device");
+  tap("Local");
+  agent_.catchUp();
+  // No more than 20 requests are outstanding at a time.
+  for (const size_t answers : {20, 20, 20, 20, 19}) {
+    agent_.release(43, answers);
+    agent_.catchUp();
+  }
+  EXPECT_NEAR(first<ui::ProgressBar>()->progress(), 99.0 / 101, 0.001);
+  agent_.release(43, 1);
+  agent_.catchUp();
+  EXPECT_EQ(first<ui::ProgressBar>()->progress(), 0);
 }
 
 TEST_F(RemoteLists, ASilentAgentAndAFullDiskEachGiveOneAlertAndNoPartialFile) {
