@@ -98,9 +98,19 @@ void BrokerConversation::vdmControllerDidFindInvalidCertificate() {
 void BrokerConversation::askForCode(const char* titleKey, const char* placeholderKey, int tag,
                                     Supply supply) {
   progress_->show(false);
-  const auto deliver = [this, supply](const QString& code) {
+  const auto deliver = [=, this](const QString& code) {
     BrokerFrontEnd* broker = claimedBroker();
     if (broker == nullptr) return end();
+    // A token's passcode is good once: one that is refused is asked for again, after the reason.
+    if (tag == kPasscodeTag && !ConnectionManagerHelper::checkRSA_PIN(code)) {
+      const auto askAgain = [=, this] {
+        if (claimedBroker() != nullptr) askForCode(titleKey, placeholderKey, tag, supply);
+      };
+      ui::Prompt* reason = ui::Prompt::front();
+      if (reason == nullptr || reason == prompt_) return askAgain();
+      connect(reason, &ui::Prompt::dismissed, this, askAgain);
+      return;
+    }
     progress_->show(true);
     (broker->*supply)(code);
   };

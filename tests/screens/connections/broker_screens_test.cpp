@@ -9,6 +9,7 @@ namespace {
 
 using namespace entry_key;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 // Records what the screens ask; the test answers through its delegate.
 struct RecordingBroker : BrokerFrontEnd {
@@ -67,7 +68,7 @@ TEST_F(BrokerScreens, EachAnswerReachesTheBrokerOnceAndTheDesktopBecomesTheCurre
   // A tablet that is turned shows its list anew, which must not log out of this transaction.
   static_cast<ComputerListViewController*>(stack_->topViewController())->homeDidAppear();
   broker_.delegate()->vdmControllerNeedsRSAPasscode();
-  reply("123456");
+  reply("314159");
   broker_.delegate()->vdmControllerNeedsRSANextToken();
   reply("654321");
   broker_.delegate()->vdmControllerDidRetrieveLoginInfo({.host = "127.0.0.1", .port = 4000});
@@ -76,7 +77,25 @@ TEST_F(BrokerScreens, EachAnswerReachesTheBrokerOnceAndTheDesktopBecomesTheCurre
 
   for (const char* button : {"Details of Work", "Back", "Details of Work", "Back"}) tap(button);
   EXPECT_THAT(broker_.calls,
-              ElementsAre("start 3 pw", "passcode 123456", "token 654321", "log out"));
+              ElementsAre("start 3 pw", "passcode 314159", "token 654321", "log out"));
+}
+
+TEST_F(BrokerScreens, ARefusedPasscodeIsAskedForAgainAndNeverReachesTheBroker) {
+  showList("corp", "Desk");
+  tap("Work");
+  reply("pw");
+  broker_.delegate()->vdmControllerNeedsRSAPasscode();
+  reply("12345");
+  EXPECT_THAT(alertMessage().toStdString(), HasSubstr("6 characters"));
+  answer("OK");
+  reply("246810");
+  broker_.delegate()->vdmControllerNeedsRSAPasscode();
+  reply("246810");
+  EXPECT_EQ(alertMessage(), localized("RSA_USED_PASSCODE_MESSAGE"));
+  answer("OK");
+  reply("");  // Refused without a word.
+  reply("135790");
+  EXPECT_THAT(broker_.calls, ElementsAre("start 3 pw", "passcode 246810", "passcode 135790"));
 }
 
 TEST_F(BrokerScreens, EveryOtherEndLeavesNothingCoveringTheList) {
