@@ -1,5 +1,8 @@
 #include "p2p/orvane_p2p_client.h"
 
+#include <memory>
+#include <optional>
+
 #include "p2p/xmpp/jingle_info_task.h"
 #include "p2p/xmpp/message_tasks.h"
 #include "p2p/xmpp/ping_task.h"
@@ -214,10 +217,19 @@ bool OrvaneP2PClient::CheckForConnectivity(Duration limit) {
   std::unique_lock lock(mutex_);
   if (!bIsConnected) return false;
   const Deadline deadline = limit;
-  const uint64_t answersBefore = serverAnswers_;
-  loop_.Post([this] { SendProbe(); });
-  if (waitUntil(changed_, lock, deadline,
-                [&] { return !bIsConnected || serverAnswers_ != answersBefore; }))
+  // Only an answer to what was sent after the probe counts; the echo of an earlier presence, say,
+  // proves nothing of the link now. What is queued before the probe has been sent when it counts.
+  const auto answersAtProbe = std::make_shared<std::optional<uint64_t>>();
+  loop_.Post([this, answersAtProbe] {
+    {
+      const std::lock_guard lock(mutex_);
+      *answersAtProbe = serverAnswers_;
+    }
+    SendProbe();
+  });
+  if (waitUntil(changed_, lock, deadline, [&] {
+        return !bIsConnected || (*answersAtProbe && serverAnswers_ != **answersAtProbe);
+      }))
     return bIsConnected;
   LOG_ORVANE("We did not receive any message.");
   loop_.Post([this] { DoSignout(Ending::ConnectionLost); });

@@ -216,9 +216,11 @@ TEST_F(Connection, AbandonedConnectionsFreeTheirIds) {
   for (int i = 0; i < kMaxOrvaneConnections; ++i)
     ASSERT_EQ(orvane_connect(deaf.address(), &id, 5900, "phone", true, false), 0);
   EXPECT_EQ(orvane_connect(device.address(), &id, 5900, "phone", true, false), -1);
+  // The check's probe is sent after the connections have started, and so have their limits.
   ASSERT_EQ(orvane_checkconnectivity(), 1);
   clock.advance(41s);
-  ASSERT_TRUE(waitUntil([&] { return count(ControlId::Closed) == 2 * kMaxOrvaneConnections; }));
+  ASSERT_TRUE(waitUntil([&] { return count(ControlId::Closed) == 2 * kMaxOrvaneConnections; }))
+      << count(ControlId::Closed) << " closed";
   exchange(device, open(device), 1000, [] {});
 
   for (const int invalid : {-1, kMaxOrvaneConnections}) {
