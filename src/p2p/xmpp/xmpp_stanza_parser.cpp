@@ -1,5 +1,6 @@
 #include "p2p/xmpp/xmpp_stanza_parser.h"
 
+#include <dlfcn.h>
 #include <expat.h>
 
 #include <new>
@@ -19,6 +20,16 @@ QName splitName(std::string_view name) {
   return {name.substr(0, separator), name.substr(separator + 1)};
 }
 
+// Expat 2.6 holds back a large token's end, and so do builds of 2.5 that took it as a fix. Whether
+// the library has it is known only when the program runs: an update can bring it to a program
+// that was built without it.
+using SetDeferral = XML_Bool (*)(XML_Parser, XML_Bool);
+SetDeferral reparseDeferralSwitch() {
+  static const auto found =
+      reinterpret_cast<SetDeferral>(dlsym(RTLD_DEFAULT, "XML_SetReparseDeferralEnabled"));
+  return found;
+}
+
 XmppStanzaParser& self(void* userData) {
   return *static_cast<XmppStanzaParser*>(userData);
 }
@@ -29,10 +40,8 @@ XmppStanzaParser::XmppStanzaParser()
     : parser_(XML_ParserCreateNS("UTF-8", kNamespaceSeparator), XML_ParserFree) {
   XML_Parser parser = parser_.get();
   if (!parser) throw std::bad_alloc();
-#ifdef TESSARAVUND_HAVE_REPARSE_DEFERRAL
   // Otherwise the end of a stanza can be held back until more bytes come, and none may.
-  XML_SetReparseDeferralEnabled(parser, XML_FALSE);
-#endif
+  if (const SetDeferral setDeferral = reparseDeferralSwitch()) setDeferral(parser, XML_FALSE);
   XML_SetUserData(parser, this);
   XML_SetElementHandler(
       parser,
