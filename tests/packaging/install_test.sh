@@ -16,7 +16,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# Not staged, as a user installs it.
+XDG_DATA_DIRS=$share cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/tessaravund share/man/man1/tessaravund.1 share/applications/tessaravund.desktop \
   share/mime/packages/tessaravund.xml share/icons/hicolor/scalable/apps/tessaravund.svg; do
@@ -38,10 +39,13 @@ done
 [ "$(sed -n 's/^Icon=//p' "$entry")" = tessaravund ] || fail "the desktop entry names another icon"
 sed -n 's/^Exec=//p' "$entry" | grep -q '%[uU]' || fail "the desktop entry is given no file or link"
 
-# The database that desktops read, built from our definition alone.
-XDG_DATA_DIRS=$share update-mime-database "$share/mime"
-grep -qx 'application/x-rdp:\*\.rdp' <(cut -d: -f2- "$share/mime/globs2") ||
-  fail "the shared MIME definition does not give .rdp files a type"
+# The databases that desktops read, which the install refreshes, here from our definitions alone.
+grep -qsx 'application/x-rdp:\*\.rdp' <(cut -d: -f2- "$share/mime/globs2") ||
+  fail "after the install, .rdp files have no type"
+for type in application/x-rdp x-scheme-handler/tessaravund; do
+  grep -qsx "$type=tessaravund.desktop;" "$share/applications/mimeinfo.cache" ||
+    fail "after the install, nothing opens $type"
+done
 
 # man prints the formatter's warnings on standard error.
 if ! warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man1/tessaravund.1" 2>&1 >/dev/null) ||
