@@ -217,8 +217,13 @@ TEST_F(Connection, AbandonedConnectionsFreeTheirIds) {
     ASSERT_EQ(orvane_connect(deaf.address(), &id, 5900, "phone", true, false), 0);
   EXPECT_EQ(orvane_connect(device.address(), &id, 5900, "phone", true, false), -1);
   ASSERT_EQ(orvane_checkconnectivity(), 1);
+  const auto allClosed = [&] { return count(ControlId::Closed) == 2 * kMaxOrvaneConnections; };
   clock.advance(41s);
-  ASSERT_TRUE(waitUntil([&] { return count(ControlId::Closed) == 2 * kMaxOrvaneConnections; }));
+  // The check ends at the server's first answer, which can come before the loop has started the
+  // last of these sessions; their limits then run from after the jump, and only a second one ends
+  // them.
+  if (!waitUntil(allClosed, 2s)) clock.advance(41s);
+  ASSERT_TRUE(waitUntil(allClosed)) << count(ControlId::Closed) << " reports of closing";
   exchange(device, open(device), 1000, [] {});
 
   for (const int invalid : {-1, kMaxOrvaneConnections}) {
