@@ -187,8 +187,14 @@ TEST_F(Discovery, ComingBackToADeadConnectionSignsInAgain) {
   wire.stallServerAfter(0);
   const TimePoint start = Clock::now();
   app().applicationDidBecomeActive();
+  // Time runs ahead only so far: past the probe's limit, well short of the keep-alive's. On a
+  // loaded machine it would otherwise outrun the program.
+  Duration skipped{};
   ASSERT_TRUE(spinUntil([&] {
-    skip(100ms);
+    if (skipped < 10s) {
+      skip(100ms);
+      skipped += 100ms;
+    }
     return discoveredComputers().loginState() == LoginState::SigningIn;
   }));
   EXPECT_LT(Clock::now() - start, 60s) << "that would be the library's own keep-alive";

@@ -455,6 +455,8 @@ TEST_F(Session, ScreenshotsWhileConnecting) {
     std::jthread asker(waitForNlaCredentials, false);
     EXPECT_TRUE(spinUntil([&] { return sees("Submit"); }));
     screenshot("session-sign-in");
+    // The prompt comes from this test, not from the connection, which may not have been taken yet.
+    EXPECT_TRUE(spinUntil([&] { return server.openConnections() > 0; }));
     server.hangUpAll();
     EXPECT_TRUE(waitForAlert());
     screenshot("session-ended");
