@@ -16,11 +16,12 @@ class PrivateChannel {
  public:
   void setReceiver(ChannelReceiver receiver) { receiver_.set(std::move(receiver)); }
 
-  void addTo(ChannelTable& table, const char* name) {
+  // Only the agent's channel writes a trace line for every message.
+  void addTo(ChannelTable& table, const char* name, bool traced) {
     table.vchannel_add({
         .name = name,
         .options = kOptionInitialized | kOptionLowPriority,
-        .handler = [this, name](const ChannelMessage& in) { return deliver(name, in.data); },
+        .handler = [this, traced](const ChannelMessage& in) { return deliver(traced, in.data); },
         .joined =
             [this, &table](ChannelRoute route) {
               outlet_.set({table.sendQueue(), route});
@@ -40,8 +41,8 @@ class PrivateChannel {
     ChannelRoute route;
   };
 
-  int deliver(const char* name, ByteSpan message) const {
-    logDebug("%s: received %zu bytes", name, message.size());
+  int deliver(bool traced, ByteSpan message) const {
+    if (traced) logDebug("Zerbb_handler: %zu bytes", message.size());
     if (const auto receiver = receiver_.get(); *receiver) (*receiver)(message);
     return 0;
   }
@@ -56,11 +57,11 @@ PrivateChannel kqv_vidbst_vc;
 }  // namespace
 
 void channels::kqv_zerbb_init(ChannelTable& table) {
-  kqv_zerbb_vc.addTo(table, "ZERBB");
+  kqv_zerbb_vc.addTo(table, "ZERBB", true);
 }
 
 void channels::kqv_vidbst_init(ChannelTable& table) {
-  kqv_vidbst_vc.addTo(table, "VIDBST");
+  kqv_vidbst_vc.addTo(table, "VIDBST", false);
 }
 
 void setZerbbReceiver(ChannelReceiver receiver) {

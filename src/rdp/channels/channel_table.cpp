@@ -64,6 +64,7 @@ int ChannelTable::vchannel_handler(ByteReader pdu, uint16_t channelId) {
     client_err_printf("vchannel_handler error\n");
     return -1;
   }
+  if (!entry->handler) return -1;
   if (!data) client_err_printf("vchannel_handler: MPPC decompress error!\n");
   if (data && pdu.ok()) return deliver(*entry, {*data, totalLength, flags});
   // A message must not be delivered with a hole in it.

@@ -53,6 +53,11 @@ TEST_F(StaticChannels, TableHoldsThirtyOne) {
   for (int i = 0; i < 31; ++i) ASSERT_NE(table.vchannel_add({}), nullptr);
   EXPECT_EQ(table.vchannel_add({}), nullptr);
   EXPECT_THAT(gRDP_Err_String(), HasSubstr("table is full"));
+
+  // An entry that nobody handles refuses its chunks.
+  const uint16_t id = kFirstId;
+  table.setChannelIds(std::span(&id, 1));
+  EXPECT_EQ(table.vchannel_handler(hex("04000000 03000000 01020304"), id), -1);
 }
 
 TEST_F(StaticChannels, MessagesLeaveInChunks) {
