@@ -112,7 +112,13 @@ TEST_F(Sockets, DatagramsAreAnsweredWhereTheyCameFrom) {
   });
 
   PhysicalSocket client(server_, Type::Datagram);
+  int writable = 0;
+  client.SignalWriteEvent.connect([&] { ++writable; });
+  ASSERT_TRUE(client.Bind({"127.0.0.1", 0}));
+  ASSERT_TRUE(serveUntil([&] { return writable == 1; }));
+  // Connecting asks for the write event again.
   ASSERT_TRUE(client.Connect(mirror.GetLocalAddress()));
+  EXPECT_TRUE(serveUntil([&] { return writable == 2; }));
   EXPECT_EQ(client.EstimateMTU(), 1420);
   Bytes answer(4);
   client.SignalReadEvent.connect([&] { client.Recv(answer); });

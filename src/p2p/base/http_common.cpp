@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "p2p/base/url.h"
 
@@ -221,7 +222,9 @@ std::string HttpResponseData::formatLeader() const {
 bool HttpResponseData::parseLeader(const std::string& line) {
   std::string_view rest = line;
   const std::string_view protocol = takeWord(rest);
-  const auto parsedVersion = protocol == "HTTP" ? HttpVersion::Unknown : parseVersion(protocol);
+  const bool versionMissing = protocol == "HTTP";
+  if (versionMissing) logDebug("HTTP version missing from response");
+  const auto parsedVersion = versionMissing ? HttpVersion::Unknown : parseVersion(protocol);
   const auto code = parseNumber<uint32_t>(takeWord(rest));
   if (!parsedVersion || !code) return false;
   version = *parsedVersion;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/log.h"
+#include "base/text.h"
 
 namespace zerb::p2p {
 namespace {
@@ -101,6 +102,7 @@ bool PhysicalSocket::DoConnect() {
       if (!socket_ && !Create(address.storage.ss_family)) continue;
       if (!check(::connect(socket_.get(), address.get(), address.length) == 0)) continue;
       state_ = State::Connected;
+      requested_ |= kEventRead | kEventWrite;
       return true;
     }
     UniqueFd attempt = beginConnect(address);
@@ -134,10 +136,9 @@ bool PhysicalSocket::Listen(int backlog) {
 
 std::unique_ptr<PhysicalSocket> PhysicalSocket::Accept() {
   requested_ |= kEventAccept;
-  UniqueFd accepted = acceptConnection(socket_.get(), 0s);
-  if (accepted) return std::make_unique<PhysicalSocket>(server_, std::move(accepted));
-  error_ = EWOULDBLOCK;
-  return nullptr;
+  UniqueFd accepted(::accept4(socket_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+  if (!check(static_cast<bool>(accepted))) return nullptr;
+  return std::make_unique<PhysicalSocket>(server_, std::move(accepted));
 }
 
 void PhysicalSocket::Close() {
@@ -162,15 +163,16 @@ ssize_t PhysicalSocket::SendTo(ByteSpan bytes, const ResolvedAddress& to) {
       ::sendto(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL, to.get(), to.length));
 }
 
-ssize_t PhysicalSocket::afterReceive(ssize_t result) {
-  check(result >= 0);
+ssize_t PhysicalSocket::afterReceive(ssize_t result, const char* operation) {
+  if (!check(result >= 0) && !IsBlockingError(error_))
+    logDebug("%s: Error = %d", operation, error_);
   // After an error too: the next round then finds the stream closed and says so.
   if (state_ != State::Closed || type_ == Type::Datagram) requested_ |= kEventRead;
   return result;
 }
 
 ssize_t PhysicalSocket::Recv(MutableByteSpan into) {
-  const ssize_t result = afterReceive(::recv(socket_.get(), into.data(), into.size(), 0));
+  const ssize_t result = afterReceive(::recv(socket_.get(), into.data(), into.size(), 0), "Recv");
   if (result != 0 || into.empty() || type_ == Type::Datagram) return result;
   logDebug("EOF from socket; deferring close event");
   error_ = EWOULDBLOCK;
@@ -179,18 +181,23 @@ ssize_t PhysicalSocket::Recv(MutableByteSpan into) {
 
 ssize_t PhysicalSocket::RecvFrom(MutableByteSpan into, ResolvedAddress& from) {
   return afterReceive(
-      ::recvfrom(socket_.get(), into.data(), into.size(), 0, toFill(from), &from.length));
+      ::recvfrom(socket_.get(), into.data(), into.size(), 0, toFill(from), &from.length),
+      "RecvFrom");
 }
 
 SocketAddress PhysicalSocket::GetLocalAddress() const {
   const auto address = localAddress(socket_.get());
-  return address ? SocketAddress::FromSockAddr(*address) : SocketAddress();
+  if (address) return SocketAddress::FromSockAddr(*address);
+  logDebug("GetLocalAddress: unable to get local addr, socket=%d", socket_.get());
+  return {};
 }
 
 SocketAddress PhysicalSocket::GetRemoteAddress() const {
   ResolvedAddress address;
-  if (::getpeername(socket_.get(), toFill(address), &address.length) != 0) return {};
-  return SocketAddress::FromSockAddr(address);
+  if (::getpeername(socket_.get(), toFill(address), &address.length) == 0)
+    return SocketAddress::FromSockAddr(address);
+  logDebug("GetRemoteAddress: unable to get remote addr, socket=%d", socket_.get());
+  return {};
 }
 
 std::optional<uint16_t> PhysicalSocket::EstimateMTU() {
@@ -217,7 +224,10 @@ bool PhysicalSocket::IsDescriptorClosed() const {
   if (type_ == Type::Datagram) return false;
   char byte = 0;
   const ssize_t result = ::recv(socket_.get(), &byte, 1, MSG_PEEK);
-  return result == 0 || (result < 0 && !IsBlockingError(errno) && errno != EINTR);
+  if (result >= 0) return result == 0;
+  if (!IsBlockingError(errno) && errno != EINTR) return true;
+  logDebug("Assuming benign blocking error: %s", errorText(errno).c_str());
+  return false;
 }
 
 void PhysicalSocket::OnEvent(uint32_t events, int error) {

@@ -77,7 +77,7 @@ class PhysicalSocket : private Dispatcher {
   void OnResolveResult(std::vector<ResolvedAddress> addresses);
   bool check(bool succeeded);
   ssize_t afterSend(ssize_t result);
-  ssize_t afterReceive(ssize_t result);
+  ssize_t afterReceive(ssize_t result, const char* operation);
 
   PhysicalSocketServer& server_;
   const Type type_;

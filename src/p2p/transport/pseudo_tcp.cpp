@@ -110,6 +110,7 @@ int PseudoTcp::Recv(MutableByteSpan into) {
 }
 
 void PseudoTcp::Close(bool force) {
+  logDebug("Close: (%s)", force ? "true" : "false");
   shutdown_ = force ? Shutdown::Forceful : Shutdown::Graceful;
 }
 
@@ -313,7 +314,10 @@ bool PseudoTcp::process(const Segment& segment) {
   }
   const uint32_t now = Now();
   lastReceiveTime_ = now;
-  if (state_ == TcpState::Closed) return false;
+  if (state_ == TcpState::Closed) {
+    logDebug("process: closed");
+    return false;
+  }
   if (segment.flags & kFlagReset) {
     closedown(ECONNRESET);
     return false;
@@ -335,8 +339,12 @@ bool PseudoTcp::process(const Segment& segment) {
 }
 
 bool PseudoTcp::processControl(ByteSpan payload) {
-  if (payload.empty() || payload[0] != kConnectMessage[0]) {
-    logDebug("process: %s", payload.empty() ? "Missing control code" : "Unknown control code");
+  if (payload.empty()) {
+    logDebug("process: Missing control code");
+    return false;
+  }
+  if (payload[0] != kConnectMessage[0]) {
+    logDebug("process: Unknown control code: %c", static_cast<char>(payload[0]));
     return false;
   }
   if (state_ == TcpState::Listen) {
