@@ -185,6 +185,8 @@ void OrvaneP2PClient::OnStatusUpdate(const Status& status) {
 }
 
 void OrvaneP2PClient::RefreshLogin() {
+  // A sign-out under way has no use for a probe.
+  if (ending_) return;
   SendProbe();
   probeLimit_.fireWithin(kKeepAliveLimit);
   keepAlive_.fireWithin(kKeepAliveInterval);
