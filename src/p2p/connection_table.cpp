@@ -110,6 +110,7 @@ void ConnectionTable::OnOrvaneSessionCreate(P2PSession& session) {
 }
 
 void ConnectionTable::OnOrvaneSessionDestroy(int connectionId) {
+  LOG_ORVANE("OrvaneP2PClient::OnOrvaneSessionDestroy");
   const Record record = find(connectionId);
   if (!record) return;
   const ConnectionHooks hooks = hooks_();
@@ -122,6 +123,7 @@ void ConnectionTable::OnOrvaneSessionDestroy(int connectionId) {
   }
   record->release();
   SignalReleased();
+  LOG_ORVANE("OrvaneP2PClient::OnOrvaneSessionDestroy [Exit]");
 }
 
 }  // namespace zerb::p2p

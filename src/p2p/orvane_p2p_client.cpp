@@ -120,8 +120,9 @@ void OrvaneP2PClient::startTasks() {
 
   auto& messages = pump_->create<MessagePushTask>();
   messages.SignalChatMessage.connect([this](const Message& message) {
-    LOG_ORVANE("Received message from(%s)", message.jid.Str().c_str());
+    LOG_ORVANE("Received InstantMessage from client");
     if (const auto onMessage = callbacks().onMessage) onMessage(message.jid.Str(), message.message);
+    LOG_ORVANE("Received message from(%s)", message.jid.Str().c_str());
   });
   messages.Start();
 
@@ -131,7 +132,10 @@ void OrvaneP2PClient::startTasks() {
 }
 
 void OrvaneP2PClient::signOut() {
-  loop_.Post([this] { DoSignout(Ending::Requested); });
+  loop_.Post([this] {
+    LOG_ORVANE("MSG_DESTROYLOGIN received. Logging out");
+    DoSignout(Ending::Requested);
+  });
 }
 
 void OrvaneP2PClient::DoSignout(Ending ending) {
@@ -217,7 +221,10 @@ bool OrvaneP2PClient::CheckForConnectivity(Duration limit) {
   if (!bIsConnected) return false;
   const Deadline deadline = limit;
   const uint64_t answersBefore = serverAnswers_;
-  loop_.Post([this] { SendProbe(); });
+  loop_.Post([this] {
+    LOG_ORVANE("Probing current state");
+    SendProbe();
+  });
   if (waitUntil(changed_, lock, deadline,
                 [&] { return !bIsConnected || serverAnswers_ != answersBefore; }))
     return bIsConnected;
