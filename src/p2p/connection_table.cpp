@@ -43,7 +43,9 @@ int ConnectionTable::connect(const std::string& peer, const P2PSessionDescriptio
   int id = -1;
   const Record record = allocate(&id);
   if (!record) {
-    LOG_ORVANE("orvane_connect: Invalid connection id (out of range)");
+    LOG_ORVANE("%s: Invalid connection id (out of range)",
+               offer.connectionType == kConnectionTypeChannel ? "orvane_createvirtualchannel"
+                                                              : "orvane_connect");
     return -1;
   }
   *connectionId = id;
@@ -56,6 +58,7 @@ int ConnectionTable::connect(const std::string& peer, const P2PSessionDescriptio
 
 bool ConnectionTable::send(int connectionId, ByteSpan data) {
   const Record record = find(connectionId);
+  if (!record) LOG_ORVANE("orvane_send: Core objects are invalid");
   return record && !data.empty() && !loop_.isCurrent() && record->send(data);
 }
 
@@ -107,6 +110,7 @@ void ConnectionTable::OnOrvaneSessionCreate(P2PSession& session) {
 }
 
 void ConnectionTable::OnOrvaneSessionDestroy(int connectionId) {
+  LOG_ORVANE("OrvaneP2PClient::OnOrvaneSessionDestroy");
   const Record record = find(connectionId);
   if (!record) return;
   const ConnectionHooks hooks = hooks_();
@@ -119,6 +123,7 @@ void ConnectionTable::OnOrvaneSessionDestroy(int connectionId) {
   }
   record->release();
   SignalReleased();
+  LOG_ORVANE("OrvaneP2PClient::OnOrvaneSessionDestroy [Exit]");
 }
 
 }  // namespace zerb::p2p

@@ -128,8 +128,16 @@ int orvane_createvirtualchannel(const std::string& peer, const std::string& chan
 }
 
 int orvane_send(int connectionId, ByteSpan data) {
+  if (data.empty()) {
+    LOG_ORVANE("orvane_send: buffer == NULL || bufferlen <= 0");
+    return -1;
+  }
   const Client client = currentClient();
-  return client && client->connections().send(connectionId, data) ? 0 : -1;
+  if (!client) {
+    LOG_ORVANE("orvane_send: Core objects are invalid");
+    return -1;
+  }
+  return client->connections().send(connectionId, data) ? 0 : -1;
 }
 
 void orvane_pausereceive(int connectionId, bool paused) {
@@ -149,6 +157,7 @@ int orvane_destroy(int waitMs) {
     if (!client->isLibraryThread())
       client->waitUntilFinished(waitMs < 0 ? Deadline::never()
                                            : Deadline(std::chrono::milliseconds(waitMs)));
+    LOG_ORVANE("orvane_destroy() done");
   }
   releaseFinishedClients();
   return 0;

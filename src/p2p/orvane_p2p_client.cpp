@@ -123,8 +123,9 @@ void OrvaneP2PClient::startTasks() {
 
   auto& messages = pump_->create<MessagePushTask>();
   messages.SignalChatMessage.connect([this](const Message& message) {
-    LOG_ORVANE("Received message from(%s)", message.jid.Str().c_str());
+    LOG_ORVANE("Received InstantMessage from client");
     if (const auto onMessage = callbacks().onMessage) onMessage(message.jid.Str(), message.message);
+    LOG_ORVANE("Received message from(%s)", message.jid.Str().c_str());
   });
   messages.Start();
 
@@ -134,7 +135,10 @@ void OrvaneP2PClient::startTasks() {
 }
 
 void OrvaneP2PClient::signOut() {
-  loop_.Post([this] { DoSignout(Ending::Requested); });
+  loop_.Post([this] {
+    LOG_ORVANE("MSG_DESTROYLOGIN received. Logging out");
+    DoSignout(Ending::Requested);
+  });
 }
 
 void OrvaneP2PClient::DoSignout(Ending ending) {
@@ -188,6 +192,8 @@ void OrvaneP2PClient::OnStatusUpdate(const Status& status) {
 }
 
 void OrvaneP2PClient::RefreshLogin() {
+  // A sign-out under way has no use for a probe.
+  if (ending_) return;
   SendProbe();
   probeLimit_.fireWithin(kKeepAliveLimit);
   keepAlive_.fireWithin(kKeepAliveInterval);
@@ -225,6 +231,7 @@ bool OrvaneP2PClient::CheckForConnectivity(Duration limit) {
       const std::lock_guard lock(mutex_);
       *answersAtProbe = serverAnswers_;
     }
+    LOG_ORVANE("Probing current state");
     SendProbe();
   });
   if (waitUntil(changed_, lock, deadline, [&] {

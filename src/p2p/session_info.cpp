@@ -152,6 +152,7 @@ bool SessionInfo::send(ByteSpan data) {
 }
 
 bool SessionInfo::writeAll(ByteSpan data) {
+  const size_t total = data.size();
   for (int fruitless = 0; fruitless <= kMaxFruitlessAttempts;) {
     StreamProgress attempt;
     loop_.Send([&] {
@@ -164,6 +165,7 @@ bool SessionInfo::writeAll(ByteSpan data) {
       return false;
     }
     data = data.subspan(attempt.count);
+    LOG_ORVANE("SR_BLOCK (%d)...Send only= %zu", connectionId_, total - data.size());
     if (attempt.count == 0) ++fruitless;
     writeReady_.WaitForSignalEvent(kWriteReadyWait);
   }

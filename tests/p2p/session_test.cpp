@@ -102,6 +102,32 @@ TEST(Description, HasItsFixedFormAndIsReadLeniently) {
       {"YWJj", "abc"}, {"YW=Jj", "a"}, {"YW Jj", "a"}, {"YWI", "ab"}, {"Y", ""}};
   for (const auto& [text, bytes] : keys)
     EXPECT_EQ(asText(P2PSessionDescription{.privateKey = text}.decodedKey()), bytes) << text;
+
+  // A flag holds only for its exact word; the protocol is the number the text starts with.
+  struct Field {
+    const char* name;
+    const char* text;
+    bool secure = false;
+    bool compression = false;
+    int protocol = 0;
+  };
+  const Field fields[] = {{"secure-channel", "encrypt", true},
+                          {"secure-channel", "Encrypt"},
+                          {"compression-enabled", "compress", false, true},
+                          {"compression-enabled", "compress "},
+                          {"session-protocol", "101abc", false, false, 101},
+                          {"session-protocol", " 101", false, false, 101},
+                          {"session-protocol", "abc"},
+                          {"session-protocol", ""}};
+  for (const Field& field : fields) {
+    XmlElement description({NS_ORVANE_P2P, "description"});
+    description.AddElement({NS_ORVANE_P2P, field.name}).AddText(field.text);
+    const std::optional<P2PSessionDescription> read = ParseContent(description);
+    ASSERT_TRUE(read) << field.name;
+    EXPECT_EQ(read->secure, field.secure) << field.name << "=" << field.text;
+    EXPECT_EQ(read->compression, field.compression) << field.name << "=" << field.text;
+    EXPECT_EQ(read->sessionProtocol, field.protocol) << field.name << "=" << field.text;
+  }
 }
 
 TEST_F(Signalling, AnswersAnOfferAfterItsFirstCandidates) {

@@ -96,8 +96,12 @@ void P2PSession::OnSessionState(Session::State state) {
     case Session::State::SentInitiate:
     case Session::State::ReceivedInitiate: return SetState(P2PState::Initiated);
     case Session::State::ReceivedAccept: return onAnswer();
-    case Session::State::ReceivedReject: return SetState(P2PState::Rejected);
-    case Session::State::ReceivedTerminate: return terminate();
+    case Session::State::ReceivedReject:
+      logInfo(" P2PSession::OnSessionState: STATE_RECEIVEDREJECT");
+      return SetState(P2PState::Rejected);
+    case Session::State::ReceivedTerminate:
+      logInfo(" P2PSession::OnSessionState: STATE_RECEIVEDTERMINATE");
+      return terminate();
     default: return;
   }
 }
