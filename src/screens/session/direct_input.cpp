@@ -40,6 +40,10 @@ DirectInput::DirectInput(RemoteScrollView& scrollView, RemoteMouse& mouse)
   connect(tracker, &ui::TouchTracker::moved, this, &DirectInput::touchMoved);
   connect(tracker, &ui::TouchTracker::ended, this, &DirectInput::touchEnded);
   connect(tracker, &ui::TouchTracker::cancelled, this, &DirectInput::finishTouch);
+  // A zoom or a pan puts another pixel under the finger, which ends a run of taps.
+  const auto viewMoved = [this] { viewMovedSinceTap_ = true; };
+  connect(&scrollView, &ui::ZoomScrollView::didScroll, this, viewMoved);
+  connect(&scrollView, &ui::ZoomScrollView::didZoom, this, viewMoved);
   // Installed last, so that it has a real mouse's events before the tracker does.
   view_.installEventFilter(this);
   view_.setMouseTracking(true);
@@ -129,7 +133,8 @@ void DirectInput::touchEnded(const ui::Touch& touch) {
   if (!isTap) return;
 
   // No finger lands twice on one pixel, but the remote computer wants that of a double click.
-  if (touch.tapCount < 2) lastTap_ = touchPoint_;
+  if (touch.tapCount < 2 || viewMovedSinceTap_) lastTap_ = touchPoint_;
+  viewMovedSinceTap_ = false;
   playTapSound();
   const bool right = gRightClickMode == ClickMode::RightClickOnce;
   mouse_.click(right ? MouseButton::Right : MouseButton::Left, lastTap_);

@@ -50,6 +50,7 @@ class DirectInput : public QObject {
   QPoint touchPoint_;   // in remote pixels, as is the next
   QPoint lastTap_;
   bool dragging_ = false;
+  bool viewMovedSinceTap_ = false;
   int wheelRemainder_ = 0;
 };
 

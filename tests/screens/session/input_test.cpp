@@ -171,6 +171,47 @@ TEST_F(SessionInput, TapsFollowTheClickModeAndTheButtonSetting) {
   EXPECT_THAT(takeInput(), isClick(kMouseButton2, 700, 100));
 }
 
+// A zoom or a pan puts another pixel under the finger, so the tap after it is not the second of
+// a double click, however soon and close it comes.
+TEST_F(SessionInput, ATapAfterAZoomOrAPanClicksWhereItLands) {
+  connectQuietly();
+  const QPoint finger = inWindow({600, 500});
+  const auto tapFinger = [&] {
+    fingerDown(finger);
+    fingerUp();
+    return remote().remotePointAt(finger);
+  };
+  const auto panWithThePointer = [&] {
+    tapKey("SESSION_POINTER");
+    const QPoint grip = pointer()->geometry().center();
+    const QPoint tip = pointer()->pos() + PointerView::kHotSpot;
+    fingerDown(grip);
+    fingerTo(grip + QPoint(window().width() - 40, tip.y()) - tip);
+    const QPoint before = remote().scrollView()->contentOffset();
+    ASSERT_TRUE(spinUntil([&] {
+      skip(20ms);
+      return remote().scrollView()->contentOffset() != before;
+    }));
+    fingerTo(grip);
+    fingerUp();
+    tapKey("SESSION_POINTER");
+    skip(1s);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"a zoom", [&] { tapKey("SESSION_ZOOM"); }},
+      {"a pan", panWithThePointer},
+  };
+  for (const auto& [between, action] : cases) {
+    const QPoint first = tapFinger();
+    EXPECT_THAT(takeInput(), isClick(kMouseButton1, first.x(), first.y())) << between;
+    action();
+    takeInput();
+    const QPoint second = tapFinger();
+    EXPECT_NE(second, first) << between;
+    EXPECT_THAT(takeInput(), isClick(kMouseButton1, second.x(), second.y())) << "after " << between;
+  }
+}
+
 TEST_F(SessionInput, SwipesAndPinchesMoveTheViewAndSendNothing) {
   connectQuietly();
   RemoteScrollView* view = remote().scrollView();
