@@ -6,6 +6,7 @@
 #include "app/tab_modes.h"
 #include "desktop/connect_settings.h"
 #include "model/application_defaults.h"
+#include "model/connection_import.h"
 #include "model/connection_store.h"
 #include "model/current_host.h"
 #include "model/device_queries.h"
@@ -16,7 +17,6 @@
 #include "model/vdm_controller.h"
 #include "platform/device.h"
 #include "platform/idle.h"
-#include "platform/profile.h"
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
 #include "screens/connections/computer_list_view_controller.h"
@@ -40,7 +40,7 @@ bool isConnectionFile(const QString& reference) {
 // that fails, the list refuses the original path and tells the user.
 QString broughtIntoDocuments(const QString& reference) {
   if (!reference.startsWith('/')) return reference;
-  const QString copy = platform::importIntoDocuments(reference);
+  const QString copy = importConnectionFile(reference);
   return copy.isEmpty() ? reference : copy;
 }
 

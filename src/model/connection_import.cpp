@@ -1,11 +1,12 @@
 #include "model/connection_import.h"
 
+#include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 
 #include "base/clock.h"
 #include "desktop/surface.h"
 #include "model/user_connection_entry.h"
-#include "platform/device.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -38,12 +39,23 @@ QUrl remoteUrl(const QString& reference) {
   return QUrl(remainder).scheme().isEmpty() ? "http:" + remainder : remainder;
 }
 
+// The passwords taken out of the copies made in this run, by the copy's canonical path. They live
+// in memory only; the keychain keeps the one of a session that ran.
+QHash<QString, QString>& passwordsOfCopies() {
+  static QHash<QString, QString> passwords;
+  return passwords;
+}
+
 std::optional<ConnectionLoginInfo> readLocal(const QString& reference) {
   const QString path = localPath(reference);
   if (path.isEmpty()) return std::nullopt;
   const auto text = decodeRdpFile(platform::readWholeFile(path, kMaxFileSize).data);
   if (!text || !mentionsFullAddress(*text)) return std::nullopt;
-  return loginInfoFromRdpFile(parseRdpFile(*text));
+  RdpFileSettings file = parseRdpFile(*text);
+  if (file.password.isEmpty()) {
+    file.password = passwordsOfCopies().value(QFileInfo(path).canonicalFilePath());
+  }
+  return loginInfoFromRdpFile(file);
 }
 
 std::optional<ConnectionLoginInfo> readFetched(const platform::UrlResponse& response) {
@@ -58,7 +70,8 @@ QSize desktopSize(const RdpFileSettings& file) {
   if (isSensible(file.desktopWidth) && isSensible(file.desktopHeight)) {
     return {file.desktopWidth, file.desktopHeight};
   }
-  return platform::isTablet() ? QSize(768, 1024) : QSize(640, 960);
+  // The session then fits the window, as it does for a saved computer of automatic size.
+  return {0, 0};
 }
 
 }  // namespace
@@ -72,6 +85,20 @@ void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportC
   if (!isRemoteReference(reference)) return done(readLocal(reference));
   loader.load({.url = remoteUrl(reference), .timeout = kFetchTimeout, .maxSize = kMaxFileSize},
               [done](const platform::UrlResponse& response) { done(readFetched(response)); });
+}
+
+QString importConnectionFile(const QString& path) {
+  if (platform::isInsideDocuments(path)) return QFileInfo(path).absoluteFilePath();
+  const platform::ReadResult content = platform::readWholeFile(path, kMaxFileSize);
+  const auto text = content.found() ? decodeRdpFile(content.data) : std::nullopt;
+  if (!text) return {};
+  const QString kept = withoutPassword(*text);
+  const QString copy = platform::keepInInbox(QFileInfo(path).fileName(),
+                                             kept == *text ? content.data : kept.toUtf8());
+  if (!copy.isEmpty()) {
+    passwordsOfCopies().insert(QFileInfo(copy).canonicalFilePath(), parseRdpFile(*text).password);
+  }
+  return copy;
 }
 
 std::optional<ConnectionLoginInfo> loginInfoFromRdpFile(const RdpFileSettings& file) {

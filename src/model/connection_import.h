@@ -18,6 +18,12 @@ using ImportCompletion = std::function<void(const std::optional<ConnectionLoginI
 // drops any earlier fetch.
 void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportCompletion done);
 
+// Gives the path below Documents under which getUrlParams opens the file at `path`: the file itself
+// when it lies there already, else a copy in the inbox without its password, which is kept in
+// memory for this run and given to whoever opens that copy. Empty when it is no text or cannot be
+// copied.
+QString importConnectionFile(const QString& path);
+
 // Whether getUrlParams would go to the network for it.
 bool isRemoteReference(const QString& reference);
 

@@ -9,6 +9,8 @@
 namespace zerb {
 namespace {
 
+constexpr char kPasswordPrefix[] = "tessaravund password:s:";
+
 template <typename Value>
 struct Field {
   const char* prefix;
@@ -21,7 +23,7 @@ constexpr Field<QString> kTextFields[] = {
     {"full address:s:", &RdpFileSettings::fullAddress},
     {"shell working directory:s:", &RdpFileSettings::workingDirectory},
     {"alternate shell:s:", &RdpFileSettings::alternateShell},
-    {"tessaravund password:s:", &RdpFileSettings::password},
+    {kPasswordPrefix, &RdpFileSettings::password},
 };
 
 constexpr Field<int> kIntegerFields[] = {
@@ -94,6 +96,14 @@ RdpFileSettings parseRdpFile(const QString& text) {
     readLine(line, kIntegerFields, settings);
   }
   return settings;
+}
+
+QString withoutPassword(const QString& text) {
+  QStringList kept;
+  for (const QString& line : text.split(u'\n')) {
+    if (!line.startsWith(QLatin1String(kPasswordPrefix), Qt::CaseInsensitive)) kept.append(line);
+  }
+  return kept.join(u'\n');
 }
 
 }  // namespace zerb

@@ -35,4 +35,7 @@ bool mentionsFullAddress(const QString& text);
 // Names are matched without regard to case, the last of a name wins, and other lines are ignored.
 RdpFileSettings parseRdpFile(const QString& text);
 
+// The text without the lines from which parseRdpFile would take a password.
+QString withoutPassword(const QString& text);
+
 }  // namespace zerb

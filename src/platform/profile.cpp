@@ -65,17 +65,19 @@ QString importIntoDocuments(const QString& path) {
   const QFileInfo source(path);
   if (isInsideDocuments(path)) return source.absoluteFilePath();
   const ReadResult content = readWholeFile(path);
-  if (!content.found()) return {};
+  return content.found() ? keepInInbox(source.fileName(), content.data) : QString();
+}
 
-  const QString suffix = source.suffix().isEmpty() ? QString() : '.' + source.suffix();
-  QString target = inboxFolder() + '/' + source.fileName();
+QString keepInInbox(const QString& fileName, const QByteArray& content) {
+  const QFileInfo name(fileName);
+  const QString suffix = name.suffix().isEmpty() ? QString() : '.' + name.suffix();
+  QString target = inboxFolder() + '/' + name.fileName();
   for (int number = 1; QFileInfo::exists(target); ++number) {
     const ReadResult earlier = readWholeFile(target);
-    if (earlier.found() && earlier.data == content.data) return target;
-    target =
-        inboxFolder() + '/' + source.completeBaseName() + '-' + QString::number(number) + suffix;
+    if (earlier.found() && earlier.data == content) return target;
+    target = inboxFolder() + '/' + name.completeBaseName() + '-' + QString::number(number) + suffix;
   }
-  return writeFileAtomically(target, content.data) ? target : QString();
+  return writeFileAtomically(target, content) ? target : QString();
 }
 
 }  // namespace zerb::platform

@@ -22,6 +22,10 @@ QString picturesFolder();   // The photo album; made when the first picture is s
 // read or copied.
 QString importIntoDocuments(const QString& path);
 
+// Puts `content` in the inbox under `fileName`, or under a free name unless a file there already
+// holds the same. Gives its path, or empty when it cannot be written.
+QString keepInInbox(const QString& fileName, const QByteArray& content);
+
 // Whether `path` lies below Documents once ".." and symbolic links have been resolved. False for
 // a file that does not exist.
 bool isInsideDocuments(const QString& path);

@@ -4,8 +4,10 @@
 
 #include <csignal>
 #include <fstream>
+#include <sstream>
 
 #include "model/settings_access.h"
+#include "platform/profile.h"
 #include "support/app/app_test.h"
 #include "support/app/running_program.h"
 #include "support/paths.h"
@@ -103,6 +105,30 @@ TEST_F(Program, PassesARealMouseAndKeyboardToTheRemoteDesktop) {
   }
   EXPECT_THAT(buttons, testing::ElementsAre(1, 2, 3, 4));
   EXPECT_EQ(desktop.events(Kind::ButtonUp).size(), buttons.size());
+}
+
+TEST_F(Program, AFileWithoutASizeFollowsTheWindowAndLeavesItsPasswordNowhere) {
+  const std::string file = elsewhere_.path() + "/sizeless.rdp";
+  const std::string password = "only-in-the-file-5813";
+  std::ofstream(file) << "full address:s:127.0.0.1\r\nserver port:i:" << wire_.port()
+                      << "\r\nusername:s:ada\r\ntessaravund password:s:" << password
+                      << "\r\ndesktopwidth:i:1024\r\n";
+  RunningProgram program(profile_.path(), {"--device", "tablet", file});
+  ASSERT_TRUE(waitUntil([&] { return program.shows(kRemoteDesktop); }));
+
+  // The server gives its desktop the size that the session asked for.
+  std::istringstream geometry(test::run({.argv = {"xdotool", "getdisplaygeometry"},
+                                         .env = {{"DISPLAY", server_.screen().display()}}}));
+  int width = 0;
+  int height = 0;
+  geometry >> width >> height;
+  EXPECT_GT(width, height) << width << "x" << height;
+  EXPECT_GT(width, RunningProgram::kScreenWidth * 3 / 4);
+  program.closeWindow();
+  expectOrderlyEnd(program);
+
+  EXPECT_TRUE(QFile::exists(platform::inboxFolder() + "/sizeless.rdp"));
+  EXPECT_THAT(profile_.filesContaining(QString::fromStdString(password)), testing::IsEmpty());
 }
 
 TEST(CommandLine, IsAnsweredWithoutADisplay) {

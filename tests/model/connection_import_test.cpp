@@ -87,12 +87,14 @@ TEST_F(ConnectionImportTest, RefusesBadPortsAndReplacesAbsurdSizes) {
   for (const char* port : {"65536", "-1", "4294970685"}) {
     EXPECT_FALSE(openContent(host + "server port:i:" + port)) << port;
   }
+  // Without a usable size the session fits the window, on either kind of device.
   for (const char* height : {"0", "-768", "7", "100000"}) {
     EXPECT_EQ(openContent(host + "desktopwidth:i:1024\ndesktopheight:i:" + height)->resolution,
-              QSize(640, 960));
+              QSize(0, 0));
   }
   platform::setDeviceKind(platform::DeviceKind::Tablet);
-  EXPECT_EQ(openContent(host)->resolution, QSize(768, 1024));
+  EXPECT_EQ(openContent(host)->resolution, QSize(0, 0));
+  EXPECT_EQ(openContent(host + "desktopwidth:i:1024")->resolution, QSize(0, 0));
   EXPECT_FALSE(openContent("username:s:no host"));
   EXPECT_FALSE(openContent(host + QByteArray("\0\1\2", 3)));
 }
@@ -113,6 +115,24 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
                    documents + "/link.rdp", "tessaravund:file://" + outside}) {
     EXPECT_FALSE(open(reference)) << qPrintable(reference);
   }
+}
+
+TEST_F(ConnectionImportTest, AFileFromOutsideIsKeptWithoutItsPasswordYetItsCopyGivesIt) {
+  using ConnectionManagerHelper::importConnectionFile;
+  const QString outside = platform::dataFolder() + "/outside.rdp";
+  const QString earlier = "TESSARAVUND PASSWORD:S:earlier-secret\r\n";
+  using Codec = QStringConverter;
+  platform::writeFileAtomically(
+      outside, QStringEncoder(Codec::Utf16LE, Codec::Flag::WriteBom)(earlier + kFile));
+  const QString copy = importConnectionFile(outside);
+  ASSERT_EQ(copy, platform::inboxFolder() + "/outside.rdp");
+  for (const char* secret : {"p:w", "earlier-secret"}) {
+    EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside)) << secret;
+  }
+  expectTheOffice(open(copy));
+  EXPECT_EQ(importConnectionFile(outside), copy) << "the same file keeps its one copy";
+  EXPECT_EQ(importConnectionFile(copy), copy);
+  EXPECT_EQ(importConnectionFile(platform::dataFolder() + "/missing.rdp"), "");
 }
 
 TEST_F(ConnectionImportTest, FetchesByTheSchemeThatTheReferenceNames) {
