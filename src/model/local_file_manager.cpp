@@ -8,6 +8,8 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "base/log.h"
 #include "base/text.h"
@@ -86,7 +88,45 @@ bool moveWithoutReplacing(const QString& from, const QString& to) {
   return false;
 }
 
+// By the real path of the folder, so that any spelling of it finds its files, even once a file has
+// been renamed.
+QString realPath(const QString& path) {
+  const QFileInfo entry(path);
+  const QString folder = QFileInfo(entry.path()).canonicalFilePath();
+  return folder.isEmpty() ? QString() : folder + '/' + entry.fileName();
+}
+
+struct DownloadsInProgress {
+  std::mutex lock;
+  std::set<QString> paths;
+};
+
+DownloadsInProgress& downloadsInProgress() {
+  static DownloadsInProgress downloads;
+  return downloads;
+}
+
 }  // namespace
+
+void setDownloadInProgress(const QString& path, bool inProgress) {
+  const QString real = realPath(path);
+  if (real.isEmpty()) return;
+  DownloadsInProgress& downloads = downloadsInProgress();
+  const std::scoped_lock locked(downloads.lock);
+  if (inProgress) {
+    downloads.paths.insert(real);
+  } else {
+    downloads.paths.erase(real);
+  }
+}
+
+bool isDownloadInProgress(const QString& path) {
+  if (pathExtension(path) != kPartialDownloadExtension) return false;
+  const QString real = realPath(path);
+  DownloadsInProgress& downloads = downloadsInProgress();
+  const std::scoped_lock locked(downloads.lock);
+  return !real.isEmpty() && downloads.paths.contains(real);
+}
 
 QString getDocumentPath() {
   return platform::documentsFolder();
@@ -138,7 +178,7 @@ std::vector<ListRow> getJsonTableViewFileArray(const QString& relativeFolder,
   }
   for (const QString& name : listFiles(relativeFolder)) {
     if (name.contains(filter, Qt::CaseInsensitive) &&
-        pathExtension(name) != kPartialDownloadExtension)
+        !isDownloadInProgress(getAbsolutePath(relativeFolder + '/' + name)))
       rows.push_back(getJsonFileDictionary(relativeFolder, name, false));
   }
   return rows;

@@ -10,8 +10,12 @@
 
 namespace zerb::LocalFileManager {
 
-// A file with this extension is a download in progress, and is never listed.
+// A download in progress is written into a file with this extension, which is kept out of the
+// lists while the download runs. A finished file may have the same extension, and is listed.
 inline constexpr char kPartialDownloadExtension[] = "download";
+// Records whether the file at `path` is being written by a download. Any thread.
+void setDownloadInProgress(const QString& path, bool inProgress);
+bool isDownloadInProgress(const QString& path);
 
 QString getDocumentPath();
 QString getAbsolutePath(const QString& relativePath);

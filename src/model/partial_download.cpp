@@ -30,11 +30,14 @@ PartialDownload::PartialDownload(QString folder, QString name)
     : folder_(std::move(folder)), name_(std::move(name)) {
   const QString temporary = name_ + '.' + LocalFileManager::kPartialDownloadExtension;
   file_.setFileName(folder_ + '/' + freeName(folder_, temporary));
-  file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+  if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    LocalFileManager::setDownloadInProgress(file_.fileName(), true);
 }
 
 PartialDownload::~PartialDownload() {
-  if (file_.isOpen()) file_.remove();
+  if (!file_.isOpen()) return;
+  file_.remove();
+  LocalFileManager::setDownloadInProgress(file_.fileName(), false);
 }
 
 bool PartialDownload::append(ByteSpan bytes) {
@@ -51,6 +54,7 @@ QString PartialDownload::finish() {
   if (!isOpen() || fdatasync(file_.handle()) != 0) return {};
   const QString name = freeName(folder_, name_);
   if (!LocalFileManager::renameFileWithAbsolutePath(file_.fileName(), name)) return {};
+  LocalFileManager::setDownloadInProgress(file_.fileName(), false);
   file_.close();
   return folder_ + '/' + name;
 }

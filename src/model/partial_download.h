@@ -11,8 +11,8 @@ namespace zerb {
 
 class PartialDownload {
  public:
-  // Creates "name.download" in `folder`, or a free name like it; `name` must be a plain one. If
-  // that fails, so does every other step.
+  // Creates "name.download" in `folder`, or a free name like it, which the lists leave out until
+  // the file is finished; `name` must be a plain one. If that fails, so does every other step.
   PartialDownload(QString folder, QString name);
   ~PartialDownload();
 

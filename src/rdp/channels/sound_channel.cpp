@@ -107,7 +107,9 @@ int SoundChannel::receiveWaveData(ByteReader in) {
     waveQueue_.pop_back();
     return -1;
   }
-  if (outcome == AudioPlayer::Outcome::Played) client_wave_confirm();
+  // A block too short to decode has nothing to play, and is answered all the same: left pending, it
+  // would take the confirmation of every block that follows it.
+  client_wave_confirm();
   return 0;
 }
 

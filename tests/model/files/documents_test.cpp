@@ -32,7 +32,8 @@ TEST_F(Documents, ListsFoldersThenFilesAndFiltersAtAnyDepth) {
   for (const char* path : {"ab.txt", "xABCx", ".abc", "a.download", "b.DOWNLOAD", "Slides.KEY/data",
                            "x/sub/.ABCD.txt", "y/other", ".hidden/abc"})
     add(path);
-  EXPECT_THAT(listing(), ElementsAre("x/", "y/", "ab.txt", "b.DOWNLOAD", "Slides.KEY", "xABCx"));
+  EXPECT_THAT(listing(),
+              ElementsAre("x/", "y/", "a.download", "ab.txt", "b.DOWNLOAD", "Slides.KEY", "xABCx"));
   EXPECT_THAT(listing("abc"), ElementsAre("x/", "xABCx"));
 }
 

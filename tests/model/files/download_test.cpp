@@ -92,6 +92,27 @@ TEST_F(Download, NeverReplacesOrRemovesAnotherFile) {
   EXPECT_EQ(content("a.pdf.download"), "finished");
 }
 
+// Only the file that a download is being written into is kept out of the lists; a finished one is
+// listed, and can be opened and deleted, even when its own name ends as a partial file's does.
+TEST_F(Download, AFinishedDownloadIsListedWhateverItsName) {
+  agent_.addFile("C:\\notes.download", "notes");
+  agent_.addLargeFile("C:\\big.bin", 1'000'000);
+  save("C:\\notes.download");
+  EXPECT_EQ(outcome(), QStringList{"notes.download"});
+  agent_.hold(kChunk);
+  save("C:\\big.bin");
+  agent_.catchUp();
+  EXPECT_EQ(files(), (QStringList{"big.bin.download", "notes.download"}));
+
+  const std::vector<ListRow> rows = LocalFileManager::getJsonTableViewFileArray("/");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(*rows[0].name.text, "notes.download");
+  const QString path = QString::fromStdString(rows[0].tag.value());
+  EXPECT_EQ(platform::readWholeFile(path).data, "notes");
+  EXPECT_TRUE(LocalFileManager::deleteFileWithAbsolutePath(path));
+  EXPECT_EQ(files(), QStringList{"big.bin.download"});
+}
+
 TEST_F(Download, RepliesForACancelledItemDoNotEnterTheNext) {
   agent_.addLargeFile("C:\\first", 100'000);
   agent_.addFile("C:\\second", "second");

@@ -191,15 +191,27 @@ TEST_F(Sound, ABlockThatCannotBePlayedIsNotConfirmed) {
   EXPECT_EQ(heard(), kTinyBlockPlayed);
 }
 
-TEST_F(Sound, FourBlocksMayBePendingUntilTheClose) {
+// A block too short to hold one ADPCM block plays nothing, and is confirmed all the same: were it
+// left pending, each later block would be answered with the confirmation of the one before it.
+TEST_F(Sound, EachBlockIsConfirmedAsItsDataArrives) {
+  TestClock clock;
   offer({tinyAdpcm()});
-  for (uint8_t block = 1; block <= 4; ++block) play(0, pattern(6), block);
-  play(0, kTinyBlock, 5);
-  EXPECT_THAT(gRDP_Err_String(), HasSubstr("BlockNo 5 drop"));
-  EXPECT_THAT(heard(), IsEmpty());
+  const std::tuple<Bytes, uint8_t, const char*> blocks[] = {
+      {pattern(6), 1, "05770400 6400 01 00"},
+      {kTinyBlock, 2, "05770400 c800 02 00"},
+      {pattern(6), 3, "05770400 2c01 03 00"},
+      {kTinyBlock, 4, "05770400 9001 04 00"},
+  };
+  for (auto [data, blockNo, confirm] : blocks) {
+    announce(0, data, blockNo, uint16_t(100 * blockNo));
+    EXPECT_EQ(receive("rdpsnd", data), 0);
+    EXPECT_THAT(sent(), ElementsAre(toHex(hex(confirm)))) << "block " << int(blockNo);
+  }
   receive("rdpsnd", hex("01000000"));
-  play(0, kTinyBlock, 6);
-  EXPECT_THAT(confirmedBlocks(), ElementsAre(1, 2, 3, 4, 6));
+  EXPECT_THAT(sent(), IsEmpty());
+  Samples played = kTinyBlockPlayed;
+  played.insert(played.end(), kTinyBlockPlayed.begin(), kTinyBlockPlayed.end());
+  EXPECT_EQ(heard(), played);
 }
 
 TEST_F(Sound, EveryFormatBecomesStereoAt22050Hz) {
