@@ -9,6 +9,7 @@
 
 #include "fixture.h"
 #include "platform/profile.h"
+#include "screens/session/key_pad.h"
 #include "support/ports.h"
 
 namespace zerb::test {
@@ -181,6 +182,40 @@ TEST_P(RealServer, TheGermanLayoutTypesWhatWasWritten) {
   tap("=");
   tap("/");
   expectTyped("zy@=/");
+}
+
+// The panel's Win key stands for Ctrl+Esc. Both are let go before the next text starts, so that
+// none of its letters goes out with them; what the remote side then makes of an Escape is its own.
+TEST_P(RealServer, TheWinKeyOfTheFunctionPanelIsLetGoBeforeTheTextThatFollows) {
+  connectToDesktop();
+  tapKey("SESSION_KEYBOARD");
+  tapKey("SESSION_FUNCTION_KEYS");
+  QWidget* win = nullptr;
+  for (QWidget* key : first<KeyPad>()->findChildren<QWidget*>()) {
+    if (key->accessibleName() == "Win") win = key;
+  }
+  tap(win);
+  const std::string text = "echo ready-to-go";
+  sendFromTextArea(QString::fromStdString(text));
+  ASSERT_TRUE(spinUntil([&] { return desktop().typedText().size() >= text.size(); }));
+
+  // "+^Esc" is Escape pressed while Control is held.
+  const auto name = [](uint32_t keysym) -> std::string {
+    if (keysym == XK_Control_L) return "Ctrl";
+    if (keysym == XK_Escape) return "Esc";
+    return std::string(1, static_cast<char>(keysym));
+  };
+  std::string received;
+  for (const DesktopEvent& event : desktop().events()) {
+    if (event.kind == Kind::KeyDown) {
+      received += "+" + std::string(event.control ? "^" : "") + name(event.code) + " ";
+    } else if (event.kind == Kind::KeyUp) {
+      received += "-" + name(event.code) + " ";
+    }
+  }
+  std::string expected = "+Ctrl +^Esc -Esc -Ctrl ";
+  for (const char letter : text) expected += std::string("+") + letter + " -" + letter + " ";
+  EXPECT_EQ(received, expected);
 }
 
 TEST_P(RealServer, TheSnapshotAndTheWindowEqualTheRemoteScreen) {
