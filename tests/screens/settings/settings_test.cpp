@@ -106,13 +106,16 @@ TEST_F(Settings, SwitchesStoreTheirStateAndShowChangesMadeElsewhere) {
 }
 
 TEST_F(Settings, TheSoundLevelIsStoredAsAWholeNumberWithinItsRange) {
-  for (const auto& [stored, level] :
-       {std::pair{"2.6", "3"}, {"9", "5"}, {"-1", "0"}, {"nan", "0"}}) {
-    setSettingsItem(stored, setting::kSoundQuality, false);
-    open(test::kPhonePortrait);
-    ASSERT_TRUE(find<ui::Slider>("Remote Sound"));
-    EXPECT_EQ(getSettingsItem(setting::kSoundQuality), level);
+  // A tablet opens on the account, far from the sound row: the level is made whole all the same.
+  for (const test::Form form : {test::kPhonePortrait, test::kTabletLandscape}) {
+    for (const auto& [stored, level] :
+         {std::pair{"2.6", "3"}, {"2.5", "3"}, {"9", "5"}, {"-1", "0"}, {"nan", "0"}}) {
+      setSettingsItem(stored, setting::kSoundQuality, false);
+      open(form);
+      EXPECT_EQ(getSettingsItem(setting::kSoundQuality), level) << form.name().toStdString();
+    }
   }
+  open(test::kPhonePortrait);
   auto* slider = find<ui::Slider>("Remote Sound");
   tapAt(slider, {slider->width() * 3 / 5, slider->height() / 2});
   EXPECT_EQ(getSettingsItem(setting::kSoundQuality), "3");
