@@ -259,6 +259,11 @@ TEST_F(Settings, Screenshots) {
   for (const test::Form form : test::kAllForms) {
     open(form);
     screenshot("settings");
+    if (form.device == test::Device::Tablet && form.orientation == ui::Orientation::Portrait) {
+      tap("Settings");
+      screenshot("settings-master");
+      pressKey(Qt::Key_Escape);
+    }
     if (form.device == test::Device::Phone) {
       tap("Sign In");
       screenshot("settings-sign-in");
