@@ -234,6 +234,15 @@ TEST_F(Settings, TheTabletNeverSendsTheMaskAsAPassword) {
   EXPECT_FALSE(alert()) << "a sign-in started elsewhere is not reported here";
 }
 
+TEST_F(Settings, TheTabletPaneCallsEveryOtherSignOnStatusUnknown) {
+  open(test::kTabletLandscape);
+  for (const char* status : {"3", "7", "-1"}) {
+    signIn("one");
+    account_.finish(status);
+    expectAlert("QUENNET_SIGN_IN_CONN_UNKNOWN");
+  }
+}
+
 TEST_F(Settings, TheRatingIsAskedForAfterSixSessionsAndOnlyWithAReviewPage) {
   open(test::kPhonePortrait);
   const auto asksAfter = [&](int sessions) {
