@@ -8,16 +8,15 @@
 namespace zerb::ui {
 namespace {
 
+// For a master that names no size of its own.
 constexpr QSize kMasterPopoverSize{theme::kMasterWidth, 720};
 
 }  // namespace
 
 SplitViewController::SplitViewController()
-    : masterItem_(new BarButtonItem(QString(), this,
-                                    [this] { popover_->presentFromBarButtonItem(masterItem_); })),
+    : masterItem_(new BarButtonItem(QString(), this, [this] { presentMaster(); })),
       popover_(new Popover(nullptr, this)) {
   masterItem_->setStyle(BarButtonItem::Style::Bordered);
-  popover_->setPopoverContentSize(kMasterPopoverSize);
 }
 
 void SplitViewController::setViewControllers(ViewControllerPtr master, ViewControllerPtr detail) {
@@ -35,6 +34,12 @@ void SplitViewController::offerMasterOnOwnBar(const QString& buttonTitle) {
           [this] { navigationItem()->setLeftBarButtonItem(masterItem_); });
   connect(this, &SplitViewController::willShowViewController, this,
           [this] { navigationItem()->setLeftBarButtonItem(nullptr); });
+}
+
+void SplitViewController::presentMaster() {
+  const bool ownSize = master_ && master_->preferredContentSize().isValid();
+  popover_->setPopoverContentSize(ownSize ? QSize() : kMasterPopoverSize);
+  popover_->presentFromBarButtonItem(masterItem_);
 }
 
 void SplitViewController::dismissMasterPopover(bool animated) {

@@ -37,6 +37,9 @@ class SplitViewController : public ViewController {
   void mountChildren() override;
 
  private:
+  // Opens the master in its popover, at the size that the master prefers.
+  void presentMaster();
+
   ViewControllerPtr master_;
   ViewControllerPtr detail_;
   BarButtonItem* masterItem_;

@@ -3,6 +3,7 @@
 #include "support/qt/screen_test.h"
 #include "ui/animation.h"
 #include "ui/navigation_controller.h"
+#include "ui/overlay.h"
 #include "ui/progress_hud.h"
 #include "ui/split_view_controller.h"
 #include "ui/tab_bar_controller.h"
@@ -180,6 +181,19 @@ TEST_F(LifeCycle, TheSplitViewsMasterLivesInAPopoverInPortrait) {
   EXPECT_FALSE(sees("List"));
   EXPECT_TRUE(master->isOnScreen() && master->view()->isVisible());
   EXPECT_EQ(master->view()->size(), QSize(theme::kMasterWidth, window().height()));
+}
+
+TEST_F(LifeCycle, TheMastersPopoverHasTheSizeThatTheMasterAsksFor) {
+  const auto master = probe("M");
+  master->setPreferredContentSize({300, 200});
+  const auto split = std::make_shared<SplitViewController>();
+  split->setViewControllers(master, probe("D"));
+  split->offerMasterOnOwnBar("List");
+  showInNavigation(split);
+  rotate(Orientation::Portrait);
+  tap("List");
+  ASSERT_TRUE(window().topOverlay());
+  EXPECT_EQ(window().topOverlay()->panel()->size(), QSize(300, 200));
 }
 
 TEST_F(LifeCycle, WhatADestroyedScreenLeftPendingEndsSilently) {

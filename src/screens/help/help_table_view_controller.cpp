@@ -12,8 +12,6 @@ namespace zerb {
 
 using namespace ConnectionManagerHelper;
 
-constexpr QSize kPopoverSize{320, 440};
-
 HelpTableViewController::HelpTableViewController(ui::Action done)
     : TableViewController(isDeviceIPad() ? ui::TableView::Style::Plain
                                          : ui::TableView::Style::Grouped),
@@ -59,7 +57,9 @@ HelpTableViewController::Row HelpTableViewController::pageRow(const QString& tex
 
 void HelpTableViewController::setSplitViewDelegate(HelpSplitViewDelegate* delegate) {
   splitViewDelegate_ = delegate;
-  setPreferredContentSize(kPopoverSize);
+  // In its popover the table shows every row and nothing below them.
+  tableView()->resize(ui::theme::kMasterWidth, tableView()->height());
+  setPreferredContentSize({ui::theme::kMasterWidth, tableView()->contentHeight()});
   didSelectRow({0, 0});
 }
 

@@ -11,6 +11,8 @@ namespace zerb {
 inline constexpr int kSignOnEnded = 0;
 inline constexpr int kSignOnSucceeded = 1;
 inline constexpr int kSignOnRefused = 2;
+// Stands for any failure whose cause is not known.
+inline constexpr int kSignOnUnknown = -1;
 
 // Whether the status says that the chat server was not reached.
 bool isSignOnUnreachable(int status);

@@ -64,7 +64,9 @@ void AccountViewController::signInOut() {
 void AccountViewController::handleStatusInfo(int status) {
   if (std::exchange(loginInitiated_, false)) {
     form_->spinner()->stopAnimating();
-    showSignOnOutcome(status, this);
+    // The pane tells apart only what the chat controller posts; the rest is of unknown cause.
+    const bool known = status >= kSignOnEnded && status <= kSignOnRefused;
+    showSignOnOutcome(known ? status : kSignOnUnknown, this);
   }
   refreshContents();
 }

@@ -54,6 +54,12 @@ void ConnectionSettingsTableViewController::updateView() {
   if (isViewLoaded()) tableView()->reloadData();
 }
 
+// A session reads the level as stored, so it is made whole before the sound row is first drawn,
+// which on a tablet may be never.
+void ConnectionSettingsTableViewController::viewDidLoad() {
+  SoundQualityRow::storeCanonicalLevel();
+}
+
 void ConnectionSettingsTableViewController::viewWillAppear(bool) {
   updateView();
 }

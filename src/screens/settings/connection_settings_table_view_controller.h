@@ -18,6 +18,7 @@ class ConnectionSettingsTableViewController : public ui::TableViewController {
   void updateView();
 
  private:
+  void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
 

@@ -24,11 +24,21 @@ int storedLevel() {
   return stored > kSoundOff ? qRound(std::min<double>(stored, kSoundAtServer)) : kSoundOff;
 }
 
+void storeLevel(int level) {
+  const QString text = QString::number(level);
+  if (getSettingsItem(setting::kSoundQuality) != text)
+    setSettingsItem(text, setting::kSoundQuality, false);
+}
+
 QString getSoundQualityString(int level) {
   return localized("SETTINGS_ITEM_SOUND_STRING") + ": " + localized(kLevelKeys[level]);
 }
 
 }  // namespace
+
+void SoundQualityRow::storeCanonicalLevel() {
+  storeLevel(storedLevel());
+}
 
 SoundQualityRow::SoundQualityRow() : label_(new ui::Label) {
   auto* slider = new ui::Slider(kSoundOff, kSoundAtServer, storedLevel());
@@ -44,9 +54,7 @@ SoundQualityRow::SoundQualityRow() : label_(new ui::Label) {
 }
 
 void SoundQualityRow::settingsRdpSoundQualitySlider(int level) {
-  const QString text = QString::number(level);
-  if (getSettingsItem(setting::kSoundQuality) != text)
-    setSettingsItem(text, setting::kSoundQuality, false);
+  storeLevel(level);
   label_->setText(getSoundQualityString(level));
 }
 

@@ -16,6 +16,9 @@ class SoundQualityRow : public QWidget {
 
   SoundQualityRow();
 
+  // Puts the stored level in the form that the row writes: a whole number from 0 to 5.
+  static void storeCanonicalLevel();
+
  private:
   void settingsRdpSoundQualitySlider(int level);
 

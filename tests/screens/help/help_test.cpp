@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include "model/settings_access.h"
@@ -8,8 +9,10 @@
 #include "support/app/app_test.h"
 #include "support/desktop_servers.h"
 #include "support/nginx.h"
+#include "ui/overlay.h"
 #include "ui/scroll_view.h"
 #include "ui/tab_bar_controller.h"
+#include "ui/table_view.h"
 
 namespace zerb {
 namespace {
@@ -86,6 +89,16 @@ TEST_F(Help, EveryRowLeadsSomewhereFromTheTabAndFromASession) {
   }
 }
 
+TEST_F(Help, TheTabletsPopoverHoldsEveryRowAndNothingBelowThem) {
+  openHelp(test::kTabletPortrait);
+  tap("Help");
+  ui::Overlay* popover = window().topOverlay();
+  auto* table = popover ? popover->findChild<ui::TableView*>() : nullptr;
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(table->height(), table->contentHeight());
+}
+
 TEST_F(Help, OnlyTheHelpSiteIsShownInsideAndOnlyChosenLinksLeave) {
   test::Nginx site;
   site.serve("/forums",
@@ -157,6 +170,11 @@ TEST_F(Help, Screenshots) {
     tap("OK");
     tap("Help");
     screenshot("help");
+    if (form.device == test::Device::Tablet && form.orientation == ui::Orientation::Portrait) {
+      tap("Help");
+      screenshot("help-master");
+      pressKey(Qt::Key_Escape);
+    }
     const auto choose = [&](const char* row) {
       if (form.device == test::Device::Tablet && form.orientation == ui::Orientation::Portrait)
         tap("Help");

@@ -106,13 +106,16 @@ TEST_F(Settings, SwitchesStoreTheirStateAndShowChangesMadeElsewhere) {
 }
 
 TEST_F(Settings, TheSoundLevelIsStoredAsAWholeNumberWithinItsRange) {
-  for (const auto& [stored, level] :
-       {std::pair{"2.6", "3"}, {"9", "5"}, {"-1", "0"}, {"nan", "0"}}) {
-    setSettingsItem(stored, setting::kSoundQuality, false);
-    open(test::kPhonePortrait);
-    ASSERT_TRUE(find<ui::Slider>("Remote Sound"));
-    EXPECT_EQ(getSettingsItem(setting::kSoundQuality), level);
+  // A tablet opens on the account, far from the sound row: the level is made whole all the same.
+  for (const test::Form form : {test::kPhonePortrait, test::kTabletLandscape}) {
+    for (const auto& [stored, level] :
+         {std::pair{"2.6", "3"}, {"2.5", "3"}, {"9", "5"}, {"-1", "0"}, {"nan", "0"}}) {
+      setSettingsItem(stored, setting::kSoundQuality, false);
+      open(form);
+      EXPECT_EQ(getSettingsItem(setting::kSoundQuality), level) << form.name().toStdString();
+    }
   }
+  open(test::kPhonePortrait);
   auto* slider = find<ui::Slider>("Remote Sound");
   tapAt(slider, {slider->width() * 3 / 5, slider->height() / 2});
   EXPECT_EQ(getSettingsItem(setting::kSoundQuality), "3");
@@ -231,6 +234,15 @@ TEST_F(Settings, TheTabletNeverSendsTheMaskAsAPassword) {
   EXPECT_FALSE(alert()) << "a sign-in started elsewhere is not reported here";
 }
 
+TEST_F(Settings, TheTabletPaneCallsEveryOtherSignOnStatusUnknown) {
+  open(test::kTabletLandscape);
+  for (const char* status : {"3", "7", "-1"}) {
+    signIn("one");
+    account_.finish(status);
+    expectAlert("QUENNET_SIGN_IN_CONN_UNKNOWN");
+  }
+}
+
 TEST_F(Settings, TheRatingIsAskedForAfterSixSessionsAndOnlyWithAReviewPage) {
   open(test::kPhonePortrait);
   const auto asksAfter = [&](int sessions) {
@@ -256,6 +268,11 @@ TEST_F(Settings, Screenshots) {
   for (const test::Form form : test::kAllForms) {
     open(form);
     screenshot("settings");
+    if (form.device == test::Device::Tablet && form.orientation == ui::Orientation::Portrait) {
+      tap("Settings");
+      screenshot("settings-master");
+      pressKey(Qt::Key_Escape);
+    }
     if (form.device == test::Device::Phone) {
       tap("Sign In");
       screenshot("settings-sign-in");
