@@ -38,12 +38,6 @@ ComputerListViewController::ComputerListViewController()
 
   connect(listView_, &MyComputerListView::signInPressed, this,
           &ComputerListViewController::signInButtonPressed);
-  connect(launcher_, &SessionLauncher::fileAccepted, this, [this] {
-    closeAddPopup();
-    dismissConnectionPopover();
-    dismissSetupUI();
-    appDelegate().dismissSetupUI();
-  });
 
   using platform::observeNotification;
   signOnStatus_ =
@@ -137,7 +131,18 @@ void ComputerListViewController::willRotateToInterfaceOrientation(ui::Orientatio
 
 void ComputerListViewController::launchFromWeb(const QString& reference) {
   didLaunchFromWeb_ = true;
-  launcher_->launchFromWeb(reference);
+  // An editor closes by its own road, so that a new computer is not dropped unasked.
+  launcher_->launchFromWeb(reference, [this, self = QPointer(this)](ui::Action start) {
+    if (!self) return;
+    listView_->closePresentedEditor([this, self, start = std::move(start)] {
+      if (!self) return;
+      closeAddPopup();
+      dismissConnectionPopover();
+      dismissSetupUI();
+      appDelegate().dismissSetupUI();
+      start();
+    });
+  });
 }
 
 void ComputerListViewController::setEditing(bool editing) {

@@ -59,6 +59,11 @@ void ConnectionPropertiesTableView::close() {
   emit closed();
 }
 
+void ConnectionPropertiesTableView::closeAsItsButtonDoes(ui::Action then) {
+  close();
+  then();
+}
+
 void ConnectionPropertiesTableView::viewDidLoad() {
   tableView()->setAccessibleName(title());
 }

@@ -17,6 +17,10 @@ class ConnectionPropertiesTableView : public ui::TableViewController {
   // On a tablet, where it is presented, it has a Done button.
   explicit ConnectionPropertiesTableView(EntryPtr entry);
 
+  // Closes the presented editor as its own button does, then runs `then`. The editor of a new
+  // computer asks first, and runs nothing if the user goes on editing.
+  virtual void closeAsItsButtonDoes(ui::Action then);
+
  signals:
   // After each change, so that the entry's owner can store it.
   void entryChanged();

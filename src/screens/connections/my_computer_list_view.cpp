@@ -24,14 +24,6 @@ namespace {
 constexpr int kPhoneRowHeight = 52;
 constexpr int kTabletRowHeight = 75;
 
-void presentEditor(ui::ViewControllerPtr editor) {
-  auto stack = std::make_shared<ui::NavigationController>(std::move(editor));
-  stack->setModalPresentationStyle(ui::ModalStyle::PageSheet);
-  if (ui::NavigationController* topNav = appDelegate().gTopNav()) {
-    topNav->presentModalViewController(stack);
-  }
-}
-
 }  // namespace
 
 MyComputerListView::MyComputerListView(ComputerList& computers, SessionLauncher& launcher)
@@ -192,6 +184,26 @@ void MyComputerListView::addNewHost(ConnectionKind kind) {
             reloadTable();
           });
   presentEditor(editor);
+}
+
+void MyComputerListView::presentEditor(
+    const std::shared_ptr<ConnectionPropertiesTableView>& editor) {
+  auto stack = std::make_shared<ui::NavigationController>(editor);
+  stack->setModalPresentationStyle(ui::ModalStyle::PageSheet);
+  if (ui::NavigationController* topNav = appDelegate().gTopNav()) {
+    topNav->presentModalViewController(stack);
+    presentedEditor_ = editor.get();
+  }
+}
+
+void MyComputerListView::closePresentedEditor(ui::Action then) {
+  ui::NavigationController* topNav = appDelegate().gTopNav();
+  ui::ViewController* presented = topNav != nullptr ? topNav->modalViewController() : nullptr;
+  if (!presentedEditor_ || presented == nullptr ||
+      presented != presentedEditor_->navigationController()) {
+    return then();
+  }
+  presentedEditor_->closeAsItsButtonDoes(std::move(then));
 }
 
 void MyComputerListView::eraseAllConnections() {

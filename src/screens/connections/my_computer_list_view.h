@@ -1,6 +1,7 @@
 // The table of saved and discovered computers, and what it shows while there are none.
 #pragma once
 
+#include <QPointer>
 #include <QStackedLayout>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 namespace zerb {
 
+class ConnectionPropertiesTableView;
 class SessionLauncher;
 
 // The tablet's split view, which shows the selected computer.
@@ -50,6 +52,9 @@ class MyComputerListView : public QWidget, private ui::TableSource {
 
   // Presents the editor for a new computer.
   void addNewHost(ConnectionKind kind);
+  // Closes the editor that the list presented, as its own button does, and then runs `then`: at
+  // once when there is none, and never when the user keeps a new computer.
+  void closePresentedEditor(ui::Action then);
 
  signals:
   // The user wants to set up automatic discovery.
@@ -72,6 +77,7 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   void observeNotifications();
   void showSelection(bool dismissPopover);
   void pushConnectionPropertiesTableView(const EntryPtr& entry);
+  void presentEditor(const std::shared_ptr<ConnectionPropertiesTableView>& editor);
   void eraseAllConnections();
 
   ComputerList& computers_;
@@ -83,6 +89,7 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   QStackedLayout* pages_;
   ui::TableView* table_;
   QWidget* emptyDescription_;
+  QPointer<ConnectionPropertiesTableView> presentedEditor_;
   std::vector<platform::Observation> observations_;
 };
 

@@ -32,14 +32,20 @@ void NewConnectionPropertiesTableView::save() {
   close();
 }
 
-void NewConnectionPropertiesTableView::cancel() {
-  auto* question =
+void NewConnectionPropertiesTableView::cancel(ui::Action discarded) {
+  // A question already in sight answers for the latest caller too.
+  afterDiscard_ = std::move(discarded);
+  if (question_ && question_->isVisible()) return;
+  question_ =
       new ui::Alert(ConnectionManagerHelper::getApplicationName(),
                     localized("CONNECTION_PROPERTIES_CANCEL_AREYOURSURE"), {"No", "Yes"}, this);
-  question->onClicked([this](int button) {
-    if (button != 0) close();
+  question_->onClicked([this](int button) {
+    const ui::Action discarded = std::exchange(afterDiscard_, nullptr);
+    if (button == 0) return;
+    close();
+    if (discarded) discarded();
   });
-  question->show();
+  question_->show();
 }
 
 }  // namespace zerb

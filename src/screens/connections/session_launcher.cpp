@@ -127,17 +127,20 @@ void SessionLauncher::addRemoveVMwareViewSplashScreen(bool show) {
   splashScreen_->open(false);
 }
 
-void SessionLauncher::launchFromWeb(const QString& reference) {
+void SessionLauncher::launchFromWeb(const QString& reference, MakeWay makeWay) {
   fileProgress_->show(isRemoteReference(reference));
-  getUrlParams(reference, fileLoader_, [this](const std::optional<ConnectionLoginInfo>& info) {
-    fileProgress_->show(false);
-    if (!info) {
-      showAlert(localized("BAD_RDP_FILE_TITLE"), localized("BAD_RDP_FILE"));
-      return;
-    }
-    emit fileAccepted();
-    queueHandOver(*info);
-  });
+  getUrlParams(
+      reference, fileLoader_,
+      [this, makeWay = std::move(makeWay)](const std::optional<ConnectionLoginInfo>& info) {
+        fileProgress_->show(false);
+        if (!info) {
+          showAlert(localized("BAD_RDP_FILE_TITLE"), localized("BAD_RDP_FILE"));
+          return;
+        }
+        makeWay([this, self = QPointer(this), info = *info] {
+          if (self) queueHandOver(info);
+        });
+      });
 }
 
 // The event that led here finishes first; at launch, so does the launch.

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "model/connection_login_info.h"
 #include "model/user_connection_entry.h"
@@ -25,15 +26,14 @@ class SessionLauncher : public QObject {
 
   void startConnectionProcess(const EntryPtr& entry);
 
-  // Takes the path or URL of a connection file, and adds nothing to any list.
-  void launchFromWeb(const QString& reference);
+  // Takes the path or URL of a connection file, and adds nothing to any list. Once the file has
+  // been read, `makeWay` clears the screen and calls its argument when the session may start; the
+  // file is dropped if it never does.
+  using MakeWay = std::function<void(std::function<void()> start)>;
+  void launchFromWeb(const QString& reference, MakeWay makeWay);
 
   // Logs out of the broker if the last session came from one and has ended as expected.
   void logOutOfBrokerIfDone();
-
- signals:
-  // A connection file has been read, and its session is about to start.
-  void fileAccepted();
 
  private:
   void handleConnectionLogin(const UserConnectionEntry& entry, const QString& password);

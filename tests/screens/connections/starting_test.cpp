@@ -7,6 +7,7 @@
 #include "support/desktop_servers.h"
 #include "support/nginx.h"
 #include "support/scripted_server.h"
+#include "ui/navigation_controller.h"
 
 namespace zerb::test {
 namespace {
@@ -198,6 +199,47 @@ TEST_F(Starting, AFileEndsTheSessionToAnotherPortAndOpensItsOwn) {
   EXPECT_FALSE(isGHostVnc);
   disconnect();
   EXPECT_THAT(namesOf(storedComputers()), ElementsAre("Studio"));
+}
+
+class StartingOnEachDevice : public Starting, public testing::WithParamInterface<Form> {};
+
+INSTANTIATE_TEST_SUITE_P(, StartingOnEachDevice, testing::Values(kPhonePortrait, kTabletLandscape));
+
+// A file handed over by a second start closes the editor first, as its own button does, and waits
+// for the answer when a new computer would be lost.
+TEST_P(StartingOnEachDevice, AFileOpenedDuringAnEditClosesTheEditorFirst) {
+  const ScriptedServer rdp(ScriptedServer::staySilent);
+  launchWith({savedComputer("Old")}, GetParam());
+  const QString file = platform::documentsFolder() + "/other.rdp";
+  platform::writeFileAtomically(
+      file, "full address:s:127.0.0.1\nserver port:i:" + QByteArray::number(rdp.port()));
+  const auto isPresenting = [this] { return app().gTopNav()->modalViewController() != nullptr; };
+  const auto startsInSight = [&](int connections) {
+    return spinUntil([&] { return rdp.connectionCount() == connections; }) && !isPresenting() &&
+           app().userLocalViewController()->isOnScreen();
+  };
+
+  startNewComputer(ConnectionKind::Rdp);
+  enter("Name *", "Office");
+  app().takeOver(file);
+  EXPECT_EQ(alertMessage(), localized("CONNECTION_PROPERTIES_CANCEL_AREYOURSURE"));
+  EXPECT_TRUE(startsNothing());
+  answer("No");
+  EXPECT_TRUE(startsNothing()) << "the file is dropped with the user's no";
+  EXPECT_TRUE(isPresenting());
+  EXPECT_TRUE(sees("Office"));
+
+  app().takeOver(file);
+  answer("Yes");
+  EXPECT_TRUE(startsInSight(1));
+  disconnect();
+  EXPECT_THAT(namesOf(storedComputers()), ElementsAre("Old"));
+
+  openEditor("Old");
+  app().takeOver(file);
+  EXPECT_EQ(alert(), nullptr);
+  EXPECT_TRUE(startsInSight(2));
+  disconnect();
 }
 
 }  // namespace
