@@ -1,6 +1,7 @@
 // The table of saved and discovered computers, and what it shows while there are none.
 #pragma once
 
+#include <QPointer>
 #include <QStackedLayout>
 #include <vector>
 
@@ -51,9 +52,16 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   // Presents the editor for a new computer.
   void addNewHost(ConnectionKind kind);
 
+  // The maker's logo below the list was pressed: tells the version and the ownership notice.
+  void zerbLogoButton();
+
  signals:
   // The user wants to set up automatic discovery.
   void signInPressed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   int numberOfSections() override { return static_cast<int>(sections_.size()); }
@@ -70,6 +78,9 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   const UserConnectionEntry& entryAt(ui::IndexPath path) const;
   QWidget* makeEmptyDescription();
   void observeNotifications();
+  // A phone shades the top of the list and what follows its last row, once the list has a size.
+  void createGradientViews();
+  void updateFooterGradient();
   void showSelection(bool dismissPopover);
   void pushConnectionPropertiesTableView(const EntryPtr& entry);
   void eraseAllConnections();
@@ -83,6 +94,8 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   QStackedLayout* pages_;
   ui::TableView* table_;
   QWidget* emptyDescription_;
+  QPointer<QWidget> footerGradient_;
+  bool hasGradients_ = false;
   std::vector<platform::Observation> observations_;
 };
 
