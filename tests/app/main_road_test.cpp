@@ -96,7 +96,7 @@ class MainRoad : public testing::Test {
   }
 
   void addTheVncComputer() {
-    // Back past the logo and the list to +, then Manual and VNC.
+    // Back to +, the logo being on the way, then Manual and VNC.
     press("shift+Tab shift+Tab shift+Tab Return Down Down Return Down Down Return");
     fill(2, "Studio");
     fill(1, "127.0.0.1");
@@ -158,15 +158,16 @@ TEST_F(MainRoad, LeadsFromTheFirstLaunchToTwoComputersThatAreStillThereNextTime)
   ASSERT_NO_FATAL_FAILURE(workOn(office_));
 
   ASSERT_NO_FATAL_FAILURE(addTheVncComputer());
-  press("Tab Tab Return");  // past the logo to Connect, which now stands for the new computer
+  press("Tab Return");  // Connect, which now stands for the new computer
   ASSERT_NO_FATAL_FAILURE(workOn(studio_));
   quit();
 
   // Nothing is asked this time: no welcome, no password and no certificate.
   ASSERT_NO_FATAL_FAILURE(start());
-  press("Tab Tab Return");  // past the logo to Connect
+  press("Tab Return");
   ASSERT_NO_FATAL_FAILURE(workOn(office_));
-  press("shift+Tab shift+Tab Down Return Tab Tab Return");  // the second row, then Connect
+  press("shift+Tab shift+Tab Down Return Tab Tab Return");  // past the logo to the second row, then
+                                                            // Connect
   ASSERT_NO_FATAL_FAILURE(workOn(studio_));
   quit();
 }
