@@ -57,8 +57,7 @@ class ExternalScreen::MirrorWindow : public QWidget {
 
 ExternalScreen::ExternalScreen(const QWidget& mainWindow, std::function<void(bool)> onChange)
     : mainWindow_(mainWindow), onChange_(std::move(onChange)) {
-  connect(qGuiApp, &QGuiApplication::screenAdded, this,
-          &ExternalScreen::checkAndSetupExternalScreen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, &ExternalScreen::screenDidConnect);
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ExternalScreen::screenDidDisconnect);
   checkAndSetupExternalScreen();
 }
@@ -73,11 +72,16 @@ void ExternalScreen::setMirroredImage(const QImage& image) {
   if (windowExt_) windowExt_->setDesktop(image);
 }
 
+void ExternalScreen::screenDidConnect() {
+  onChange_(true);
+  checkAndSetupExternalScreen();
+}
+
 void ExternalScreen::checkAndSetupExternalScreen() {
-  if (windowExt_) return;
   for (QScreen* screen : QGuiApplication::screens()) {
     if (screen == mainWindow_.screen()) continue;
     screen_ = screen;
+    // A new window in place of an earlier one, showing the idle picture again.
     windowExt_ = std::make_unique<MirrorWindow>(screen);
     onChange_(true);
     return;

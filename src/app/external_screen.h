@@ -25,6 +25,9 @@ class ExternalScreen : public QObject {
  private:
   class MirrorWindow;
 
+  // Each attachment is told, and builds the window anew on the first screen that is not the main
+  // window's, which is told again.
+  void screenDidConnect();
   void checkAndSetupExternalScreen();
   void screenDidDisconnect(QScreen* screen);
 

@@ -112,6 +112,14 @@ void TableCell::setTextWidth(int width) {
   changed();
 }
 
+void TableCell::setHighlighted(bool highlighted) {
+  highlighted_ = highlighted;
+}
+
+void TableCell::setSelected(bool selected) {
+  selected_ = selected;
+}
+
 void TableCell::paintEvent(QPaintEvent*) {
   SmoothPainter painter(this);
   image_.paint(painter, imageRect_);

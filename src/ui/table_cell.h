@@ -20,6 +20,9 @@ class TableCell : public QWidget {
   enum class Style { Default, Subtitle, Value };
   // DetailButton is a button of its own: see TableSource::accessoryButtonTapped.
   enum class Accessory { None, Disclosure, DetailButton, Checkmark };
+  // A pressed or selected row is tinted lightly, or filled with the accent colour; a cell that is
+  // filled must turn its texts to theme::kOnAccent, in setHighlighted() and setSelected().
+  enum class SelectionStyle { Tinted, Filled };
 
   explicit TableCell(Style style = Style::Default, const QString& text = {},
                      const QString& detailText = {});
@@ -52,6 +55,15 @@ class TableCell : public QWidget {
   // A row that is not selectable shows no pressed state and is never reported as selected.
   bool isSelectable() const { return selectable_; }
   void setSelectable(bool selectable) { selectable_ = selectable; }
+  SelectionStyle selectionStyle() const { return selectionStyle_; }
+  void setSelectionStyle(SelectionStyle style) { selectionStyle_ = style; }
+
+  // The row tells its cell while a finger is on it, and when the table selects or deselects it.
+  // A cell that looks different then overrides these and calls them first.
+  bool isHighlighted() const { return highlighted_; }
+  virtual void setHighlighted(bool highlighted);
+  bool isSelected() const { return selected_; }
+  virtual void setSelected(bool selected);
 
  signals:
   void detailButtonPressed();
@@ -83,6 +95,9 @@ class TableCell : public QWidget {
   Button* detailButton_ = nullptr;
   int textWidth_ = 0;
   bool selectable_ = true;
+  SelectionStyle selectionStyle_ = SelectionStyle::Tinted;
+  bool highlighted_ = false;
+  bool selected_ = false;
   bool accessoriesHidden_ = false;
   QRect imageRect_;
   QRect textRect_;

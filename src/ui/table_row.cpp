@@ -28,6 +28,7 @@ void TableRow::setCell(std::unique_ptr<TableCell> cell) {
     retire(cell_);
   }
   cell_ = cell.release();
+  if (state_.selected) cell_->setSelected(true);
   cell_->setParent(this);
   cell_->lower();
   connect(cell_, &TableCell::detailButtonPressed, this, &TableRow::detailTapped);
@@ -36,7 +37,9 @@ void TableRow::setCell(std::unique_ptr<TableCell> cell) {
 }
 
 void TableRow::setState(const State& state) {
-  if (std::exchange(state_, state) == state) return;
+  const State before = std::exchange(state_, state);
+  if (before == state) return;
+  if (cell_ && before.selected != state.selected) cell_->setSelected(state.selected);
   if ((state.editing || state.confirming) && !minus_) makeControls();
   layOut();
 }
@@ -49,9 +52,10 @@ void TableRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath shape = outline();
-  painter.fillPath(shape, state_.selected || state_.lifted ? theme::kSelection : theme::kSurface);
-  if (press_ == Press::Tap && cell_->isSelectable() && !state_.editing)
-    painter.fillPath(shape, theme::kPressed);
+  const bool filled = cell_->selectionStyle() == TableCell::SelectionStyle::Filled;
+  const bool marked = state_.selected || state_.lifted;
+  painter.fillPath(shape, !marked ? theme::kSurface : filled ? theme::kAccent : theme::kSelection);
+  if (isPressedRow()) painter.fillPath(shape, filled ? theme::kAccent : theme::kPressed);
   if (!state_.lifted && !(state_.last && state_.grouped)) {
     const int indent = state_.last ? 0 : cell_->x() + cell_->textRect_.left();
     drawHairline(painter, QRectF(indent, height() - 1 / devicePixelRatioF(), width() - indent, 0),
@@ -66,15 +70,14 @@ void TableRow::resizeEvent(QResizeEvent*) {
 }
 
 void TableRow::hideEvent(QHideEvent*) {
-  press_ = Press::None;
+  setPress(Press::None);
 }
 
 void TableRow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   pressPosition_ = event->pos();
-  press_ = grip_ && grip_->isVisible() && grip_->geometry().contains(event->pos()) ? Press::Grip
-                                                                                   : Press::Tap;
-  update();
+  setPress(grip_ && grip_->isVisible() && grip_->geometry().contains(event->pos()) ? Press::Grip
+                                                                                   : Press::Tap);
 }
 
 void TableRow::mouseMoveEvent(QMouseEvent* event) {
@@ -82,8 +85,7 @@ void TableRow::mouseMoveEvent(QMouseEvent* event) {
   if (press_ == Press::Grip) {
     emit dragged(y() + way.y());
   } else if (press_ != Press::None && qMax(qAbs(way.x()), qAbs(way.y())) > theme::kTouchSlop) {
-    press_ = Press::Strayed;
-    update();
+    setPress(Press::Strayed);
     const bool swiped = way.x() < -kSwipeDistance && qAbs(way.y()) < -way.x() / 2;
     if (swiped && state_.deletable && !state_.confirming) emit deleteAsked();
   }
@@ -100,10 +102,19 @@ void TableRow::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void TableRow::endPress() {
-  press_ = Press::None;
-  if (nextCell_) setCell(std::move(nextCell_));
+void TableRow::setPress(Press press) {
+  press_ = press;
+  if (cell_ && cell_->isHighlighted() != isPressedRow()) cell_->setHighlighted(isPressedRow());
   update();
+}
+
+bool TableRow::isPressedRow() const {
+  return press_ == Press::Tap && cell_ && cell_->isSelectable() && !state_.editing;
+}
+
+void TableRow::endPress() {
+  setPress(Press::None);
+  if (nextCell_) setCell(std::move(nextCell_));
 }
 
 void TableRow::makeControls() {

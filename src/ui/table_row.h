@@ -57,6 +57,9 @@ class TableRow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
+  void setPress(Press press);
+  // A tap is on the row, and shows.
+  bool isPressedRow() const;
   void endPress();
   void makeControls();
   void layOut();

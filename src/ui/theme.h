@@ -9,7 +9,8 @@ namespace zerb::ui::theme {
 inline constexpr QColor kNavy{0, 62, 115};  // bars
 inline constexpr QColor kOnNavy{255, 255, 255};
 inline constexpr QColor kFocusOnNavy{125, 190, 255};
-inline constexpr QColor kAccent{10, 104, 200};  // whatever can be pressed on a light surface
+inline constexpr QColor kAccent{10, 104, 200};     // whatever can be pressed on a light surface
+inline constexpr QColor kOnAccent{255, 255, 255};  // text on a row that is filled with kAccent
 inline constexpr QColor kDestructive{208, 44, 40};
 inline constexpr QColor kSuccess{38, 166, 91};
 inline constexpr QColor kWarning{235, 148, 18};
@@ -23,6 +24,8 @@ inline constexpr QColor kPressed{15, 35, 65, 28};  // laid over whatever is pres
 inline constexpr QColor kSelection{220, 234, 251};
 inline constexpr QColor kScrim{8, 18, 32, 115};  // dims the window behind an overlay
 inline constexpr QColor kDarkPanel{30, 36, 46, 250};
+// Shades the top of a phone's list, and what follows its last row, fading into kBackground.
+inline constexpr QColor kListShade{85, 85, 85, 56};
 
 inline constexpr QColor kText{22, 29, 39};
 inline constexpr QColor kSecondaryText{97, 108, 124};

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include "base/bytes.h"
@@ -165,12 +166,16 @@ TEST_F(Launch, ErasingFromTheSettingsEmptiesTheListForGood) {
   EXPECT_TRUE(getManualConnectionData(store_key::kSavedComputers).empty());
 }
 
+// The windows on the second screen.
+QList<QWidget*> mirrors() {
+  QList<QWidget*> found;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->windowTitle() == localized("EXTERNAL_SCREEN_TITLE")) found.append(window);
+  return found;
+}
+
 TEST_F(Launch, ASecondScreenMirrorsTheSessionOnlyWhenAllowedAndAsked) {
-  const auto mirror = []() -> QWidget* {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->windowTitle() == localized("EXTERNAL_SCREEN_TITLE")) return window;
-    return nullptr;
-  };
+  const auto mirror = []() { return mirrors().value(0); };
   const auto colourAt = [&](int x, int y) { return mirror()->grab().toImage().pixelColor(x, y); };
   test::VncServer server;
   server.desktop().paint(test::solidPicture(640, 480, 0xFF00FF));
@@ -194,6 +199,36 @@ TEST_F(Launch, ASecondScreenMirrorsTheSessionOnlyWhenAllowedAndAsked) {
   EXPECT_EQ(colourAt(100, 360), QColor(Qt::black)) << "the desktop keeps its shape";
   disconnect();
   EXPECT_EQ(colourAt(640, 10), idle);
+}
+
+TEST_F(Launch, AScreenAttachedDuringMirroringGetsAFreshIdleWindowAndTheSessionHears) {
+  const auto colourAt = [](int x, int y) {
+    return mirrors().value(0)->grab().toImage().pixelColor(x, y);
+  };
+  test::VncServer server;
+  server.desktop().paint(test::solidPicture(640, 480, 0xFF00FF));
+  test::settleProfile({test::localComputer(ConnectionKind::Vnc, "Desk", server.port())});
+  platform::setExternalScreenAllowed(true);
+  launch();
+  platform::setExternalScreenAllowed(false);
+  ASSERT_EQ(mirrors().size(), 1);
+  const QColor idle = colourAt(640, 10);
+  openComputer("Desk");
+  ASSERT_TRUE(test::spinUntil([&] { return isInSession(); }));
+  tap("Session menu");
+  answer("Turn External Monitor On");
+  ASSERT_TRUE(test::spinUntil([&] { return colourAt(640, 10) == QColor(Qt::magenta); }));
+
+  const QPointer<QWidget> before = mirrors().value(0);
+  emit qGuiApp->screenAdded(before->screen());
+  EXPECT_TRUE(before.isNull()) << "the window of the earlier set-up is replaced";
+  ASSERT_EQ(mirrors().size(), 1);
+  EXPECT_EQ(mirrors()[0]->screen()->name(), "external");
+  EXPECT_EQ(colourAt(640, 10), idle);
+  tap("Session menu");
+  answer("Turn External Monitor On");
+  EXPECT_TRUE(test::spinUntil([&] { return colourAt(640, 10) == QColor(Qt::magenta); }));
+  disconnect();
 }
 
 TEST_F(Launch, Screenshots) {

@@ -96,7 +96,8 @@ class MainRoad : public testing::Test {
   }
 
   void addTheVncComputer() {
-    press("shift+Tab shift+Tab Return Down Down Return Down Down Return");  // +, Manual, VNC
+    // Back to +, the logo being on the way, then Manual and VNC.
+    press("shift+Tab shift+Tab shift+Tab Return Down Down Return Down Down Return");
     fill(2, "Studio");
     fill(1, "127.0.0.1");
     fill(1, "secret");
@@ -165,7 +166,8 @@ TEST_F(MainRoad, LeadsFromTheFirstLaunchToTwoComputersThatAreStillThereNextTime)
   ASSERT_NO_FATAL_FAILURE(start());
   press("Tab Return");
   ASSERT_NO_FATAL_FAILURE(workOn(office_));
-  press("shift+Tab Down Return Tab Return");  // the second row, then Connect
+  press("shift+Tab shift+Tab Down Return Tab Tab Return");  // past the logo to the second row, then
+                                                            // Connect
   ASSERT_NO_FATAL_FAILURE(workOn(studio_));
   quit();
 }

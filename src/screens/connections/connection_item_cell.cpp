@@ -26,7 +26,7 @@ class ValueLabel : public ui::Label {
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
     const bool fits = area.contains(fontMetrics().boundingRect(area, flags, text()));
     QPainter painter(this);
-    painter.setPen(isEnabled() ? ui::theme::kText : ui::theme::kDisabledText);
+    painter.setPen(isEnabled() ? palette().color(QPalette::WindowText) : ui::theme::kDisabledText);
     painter.drawText(
         area, flags,
         fits ? text() : fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
@@ -42,6 +42,7 @@ ConnectionItemCell::ConnectionItemCell(const QString& title) : TableCell(Style::
   setTextColor(ui::theme::kSecondaryText);
   setTextFont(
       ui::theme::font(isTablet ? ui::theme::TextStyle::Subhead : ui::theme::TextStyle::Footnote));
+  setSelectionStyle(SelectionStyle::Filled);
 }
 
 void ConnectionItemCell::setValue(const QString& value) {
@@ -49,6 +50,8 @@ void ConnectionItemCell::setValue(const QString& value) {
   auto* label = new ValueLabel(
       value, platform::isTablet() ? ui::theme::TextStyle::Body : ui::theme::TextStyle::Subhead);
   label->setContentsMargins(columnGap(), 0, 0, 0);
+  label->setTextColor(valueColor_);
+  valueLabel_ = label;
   setContentView(label);
   setAccessibleDescription(value);
 }
@@ -61,6 +64,22 @@ void ConnectionItemCell::setViewItem(QWidget* view) {
   layout->addWidget(view, 0, Qt::AlignLeft | Qt::AlignVCenter);
   setContentView(holder);
   setSelectable(false);
+}
+
+void ConnectionItemCell::setHighlighted(bool highlighted) {
+  TableCell::setHighlighted(highlighted);
+  recolour(highlighted);
+}
+
+void ConnectionItemCell::setSelected(bool selected) {
+  TableCell::setSelected(selected);
+  recolour(selected);
+}
+
+void ConnectionItemCell::recolour(bool marked) {
+  setTextColor(marked ? ui::theme::kOnAccent : ui::theme::kSecondaryText);
+  valueColor_ = marked ? ui::theme::kOnAccent : ui::theme::kText;
+  if (valueLabel_) valueLabel_->setTextColor(valueColor_);
 }
 
 }  // namespace zerb

@@ -2,6 +2,9 @@
 // a value or a control.
 #pragma once
 
+#include <QPointer>
+
+#include "ui/controls.h"
 #include "ui/table_cell.h"
 
 namespace zerb {
@@ -19,8 +22,18 @@ class ConnectionItemCell : public ui::TableCell {
   // Takes over `view` and shows it, at its natural size, where the value would start.
   void setViewItem(QWidget* view);
 
+  // While pressed or selected both texts are white on the accent colour; afterwards the title is
+  // dark grey and the value black.
+  void setHighlighted(bool highlighted) override;
+  void setSelected(bool selected) override;
+  QColor valueColor() const { return valueColor_; }
+
  private:
+  void recolour(bool marked);
+
   QString value_;
+  QPointer<ui::Label> valueLabel_;
+  QColor valueColor_ = ui::theme::kText;
 };
 
 }  // namespace zerb

@@ -1,5 +1,8 @@
 #include "screens/connections/my_computer_list_view.h"
 
+#include <QPainter>
+#include <QVBoxLayout>
+
 #include "model/counters.h"
 #include "model/device_queries.h"
 #include "model/discovered_computers.h"
@@ -13,7 +16,9 @@
 #include "screens/connections/new_connection_properties_table_view.h"
 #include "screens/connections/session_hand_over.h"
 #include "screens/connections/session_launcher.h"
+#include "ui/gradient_view.h"
 #include "ui/navigation_controller.h"
+#include "ui/painting.h"
 
 namespace zerb {
 
@@ -23,13 +28,15 @@ namespace {
 
 constexpr int kPhoneRowHeight = 52;
 constexpr int kTabletRowHeight = 75;
+// The share of the list's height that its shading takes.
+constexpr double kShadeHeight = 0.07;
 
 }  // namespace
 
 MyComputerListView::MyComputerListView(ComputerList& computers, SessionLauncher& launcher)
     : computers_(computers),
       launcher_(launcher),
-      pages_(new QStackedLayout(this)),
+      pages_(new QStackedLayout),
       table_(new ui::TableView(isDeviceIPad() ? ui::TableView::Style::Plain
                                               : ui::TableView::Style::Grouped)),
       emptyDescription_(makeEmptyDescription()) {
@@ -38,7 +45,42 @@ MyComputerListView::MyComputerListView(ComputerList& computers, SessionLauncher&
   table_->setSource(this);
   pages_->addWidget(table_);
   pages_->addWidget(emptyDescription_);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addLayout(pages_);
+  column->addWidget(createToolbarWithZerbLogoAtCenter([this] { zerbLogoButton(); }));
   observeNotifications();
+}
+
+void MyComputerListView::paintEvent(QPaintEvent*) {
+  if (hasGradients_) QPainter(this).fillRect(rect(), ui::theme::kBackground);
+}
+
+void MyComputerListView::resizeEvent(QResizeEvent*) {
+  if (!hasGradients_ && !isDeviceIPad() && table_->height() > 0) createGradientViews();
+}
+
+void MyComputerListView::createGradientViews() {
+  hasGradients_ = true;
+  QRect shade = table_->geometry();
+  shade.setHeight(qRound(shade.height() * kShadeHeight));
+  const QColor fadedOut = ui::withAlpha(ui::theme::kBackground, 0);
+  auto* top = new ui::GradientView(shade, ui::theme::kListShade, fadedOut, this);
+  top->lower();
+  top->show();
+  footerGradient_ = new ui::GradientView(shade, ui::theme::kListShade, fadedOut);
+  table_->setTableFooterView(footerGradient_);
+  table_->setBackgroundColor(Qt::transparent);
+  updateFooterGradient();
+  update();
+}
+
+void MyComputerListView::updateFooterGradient() {
+  if (!footerGradient_) return;
+  const bool hasRows =
+      !computers_.saved().empty() || !discoveredComputers().connectionArray().empty();
+  footerGradient_->setHidden(!hasRows);
 }
 
 QWidget* MyComputerListView::makeEmptyDescription() {
@@ -83,6 +125,7 @@ void MyComputerListView::selfViewDidAppear() {
 
 void MyComputerListView::reloadTable() {
   sections_ = computers_.sections();
+  updateFooterGradient();
   if (isDeviceIPad() && getDictionaryFromGUID() == nullptr) {
     connectionGUID_ = connectionListIsEmpty() ? QString() : computers_.first()->guid();
   }
@@ -204,6 +247,10 @@ void MyComputerListView::closePresentedEditor(ui::Action then) {
     return then();
   }
   presentedEditor_->closeAsItsButtonDoes(std::move(then));
+}
+
+void MyComputerListView::zerbLogoButton() {
+  showAlert(getCopyrightTextForZerbButton());
 }
 
 void MyComputerListView::eraseAllConnections() {

@@ -56,9 +56,16 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   // once when there is none, and never when the user keeps a new computer.
   void closePresentedEditor(ui::Action then);
 
+  // The maker's logo below the list was pressed: tells the version and the ownership notice.
+  void zerbLogoButton();
+
  signals:
   // The user wants to set up automatic discovery.
   void signInPressed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   int numberOfSections() override { return static_cast<int>(sections_.size()); }
@@ -75,6 +82,9 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   const UserConnectionEntry& entryAt(ui::IndexPath path) const;
   QWidget* makeEmptyDescription();
   void observeNotifications();
+  // A phone shades the top of the list and what follows its last row, once the list has a size.
+  void createGradientViews();
+  void updateFooterGradient();
   void showSelection(bool dismissPopover);
   void pushConnectionPropertiesTableView(const EntryPtr& entry);
   void presentEditor(const std::shared_ptr<ConnectionPropertiesTableView>& editor);
@@ -90,6 +100,8 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   ui::TableView* table_;
   QWidget* emptyDescription_;
   QPointer<ConnectionPropertiesTableView> presentedEditor_;
+  QPointer<QWidget> footerGradient_;
+  bool hasGradients_ = false;
   std::vector<platform::Observation> observations_;
 };
 

@@ -13,13 +13,23 @@ constexpr int kPickerHeight = 260;
 
 TextFieldCell::TextFieldCell() : textField_(new ui::TextField({}, ui::TextField::Style::Bare)) {
   textField_->setFont(ui::theme::font(kFontSize));
-  QPalette colors = textField_->palette();
-  colors.setColor(QPalette::Text, ui::theme::kSecondaryText);
-  textField_->setPalette(colors);
+  setSelectionStyle(SelectionStyle::Filled);
+  colourText(false);
   auto* content = new QWidget;
   fillView(content, textField_);
   content->layout()->setContentsMargins(kFieldInset, 0, kFieldInset, 0);
   setContentView(content);
+}
+
+void TextFieldCell::setSelected(bool selected) {
+  TableCell::setSelected(selected);
+  colourText(selected);
+}
+
+void TextFieldCell::colourText(bool selected) {
+  QPalette colors = textField_->palette();
+  colors.setColor(QPalette::Text, selected ? ui::theme::kOnAccent : ui::theme::kSecondaryText);
+  textField_->setPalette(colors);
 }
 
 ui::Picker* TextFieldCell::setupPickerView() {

@@ -15,10 +15,15 @@ class TextFieldCell : public ui::TableCell {
 
   ui::TextField* textField() const { return textField_; }
 
+  // The text is white on the accent colour while the row is selected, and dark grey otherwise.
+  void setSelected(bool selected) override;
+
   // Adds an empty picker, which the cell owns and the caller fills. The row must be tall enough.
   ui::Picker* setupPickerView();
 
  private:
+  void colourText(bool selected);
+
   ui::TextField* textField_;
 };
 

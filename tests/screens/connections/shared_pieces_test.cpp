@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <QImage>
+#include <QTest>
 
 #include "model/settings_access.h"
 #include "platform/files.h"
@@ -9,6 +10,7 @@
 #include "screens/common/alerts.h"
 #include "screens/common/builders.h"
 #include "screens/common/page_layout.h"
+#include "screens/connections/connection_item_cell.h"
 #include "screens/connections/text_field_cell.h"
 #include "support/qt/screen_test.h"
 #include "support/qt/test_profile.h"
@@ -78,6 +80,52 @@ TEST_F(SharedPieces, TheLogoToolbarAndTheTextFieldCellCanBeOperated) {
   const QRect field = cell->textField()->geometry();
   EXPECT_EQ(field.left(), 10);
   EXPECT_EQ(cell->contentView()->width() - field.right() - 1, 10);
+}
+
+// An editor row with a value, and a text field row. A tap selects nothing, as in the editor.
+class EditorRows : public ui::TableSource {
+ public:
+  EditorRows() { table->setSource(this); }
+
+  int numberOfRowsInSection(int) override { return 2; }
+  std::unique_ptr<ui::TableCell> cellForRow(ui::IndexPath path) override {
+    if (path.row == 1) return std::make_unique<TextFieldCell>();
+    auto cell = std::make_unique<ConnectionItemCell>("Host");
+    cell->setValue("example.test");
+    return cell;
+  }
+  void didSelectRow(ui::IndexPath) override { table->deselectRow(); }
+
+  ui::TableView* const table = new ui::TableView(ui::TableView::Style::Grouped);
+};
+
+TEST_F(SharedPieces, EditorRowsShowWhiteTextsWhilePressedOrSelected) {
+  using namespace ui::theme;
+  using Colours = std::pair<QColor, QColor>;
+  EditorRows rows;
+  fillView(screen_->view(), rows.table);
+  ASSERT_TRUE(sees("Host"));
+  auto* item = static_cast<ConnectionItemCell*>(rows.table->cellForRow({0, 0}));
+  auto* field = static_cast<TextFieldCell*>(rows.table->cellForRow({0, 1}));
+  const auto itemColours = [&] {
+    return Colours(item->textColor(), item->contentView()->palette().color(QPalette::WindowText));
+  };
+  const auto fieldColour = [&] { return field->textField()->palette().color(QPalette::Text); };
+  EXPECT_EQ(itemColours(), Colours(kSecondaryText, kText));
+  EXPECT_EQ(fieldColour(), kSecondaryText);
+
+  QTest::mousePress(item, Qt::LeftButton, {}, item->rect().center());
+  EXPECT_EQ(itemColours(), Colours(kOnAccent, kOnAccent));
+  QTest::mouseRelease(item, Qt::LeftButton, {}, item->rect().center());
+  EXPECT_EQ(itemColours(), Colours(kSecondaryText, kText));
+
+  rows.table->selectRow({0, 0});
+  EXPECT_EQ(itemColours(), Colours(kOnAccent, kOnAccent));
+  rows.table->selectRow({0, 1});
+  EXPECT_EQ(itemColours(), Colours(kSecondaryText, kText));
+  EXPECT_EQ(fieldColour(), kOnAccent);
+  rows.table->deselectRow();
+  EXPECT_EQ(fieldColour(), kSecondaryText);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "desktop/connection_flags.h"
 #include "desktop/keyboard_layouts.h"
 #include "fixture.h"
+#include "model/device_queries.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/timer.h"
 #include "support/desktop_servers.h"
 #include "support/nginx.h"
 #include "support/scripted_server.h"
+#include "ui/gradient_view.h"
 #include "ui/navigation_controller.h"
 
 namespace zerb::test {
@@ -143,6 +145,29 @@ TEST_F(Starting, AnOfflineComputerSaysSo) {
   openComputer("Away");
   EXPECT_EQ(alertMessage(), localized("CONNECTION_QUENNET_UNAVAILABLE"));
   EXPECT_TRUE(startsNothing());
+}
+
+TEST_F(Starting, TheListsLogoTellsTheVersionAndAPhoneShadesBelowTheLastRow) {
+  for (const Form form : {kTabletLandscape, kPhonePortrait}) {
+    launchWith({savedComputer("Desk")}, form);
+    showList();
+    tap("About");
+    EXPECT_EQ(alertMessage(), ConnectionManagerHelper::getCopyrightTextForZerbButton());
+    answer("OK");
+  }
+  auto* list = first<MyComputerListView>();
+  const auto footerShade = [list]() -> QWidget* {
+    for (auto* shade : list->findChildren<ui::GradientView*>())
+      if (shade->parentWidget() != list) return shade;
+    return nullptr;
+  };
+  ASSERT_NE(footerShade(), nullptr);
+  EXPECT_TRUE(footerShade()->isVisible());
+  const QRect lastRow = list->computerListTableView()->rectForRow({0, 0});
+  EXPECT_GE(footerShade()->y(), lastRow.bottom());
+  platform::postNotification(notification::kEraseAllManualConnections);
+  answer("OK");
+  EXPECT_FALSE(footerShade()->isVisible());
 }
 
 TEST_F(Starting, AFileThatCannotBeUsedChangesNothing) {
