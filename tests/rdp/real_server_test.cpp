@@ -173,12 +173,22 @@ TEST_F(RealServer, DrawsTheLoginWindowFromOrdersAsTheServerItselfDoes) {
     gMembltEnabled = false;
     RdpClient client(withoutPassword(server.port()));
     ASSERT_TRUE(waitForLoginWindow(client));
-    // Anything still on its way arrives before the answer to this.
-    cWrapperRectFill({0, 0, 640, 480}, {255, 0, 255});
-    gRequestRDPToRefreshFlag = true;
+    // The server answers a refresh in several updates, and the whole screen may be covered before
+    // the last of them is drawn. Its finished picture is the one that two answers in a row agree
+    // on.
+    const auto refreshed = [&] {
+      cWrapperRectFill({0, 0, 640, 480}, {255, 0, 255});
+      gRequestRDPToRefreshFlag = true;
+      std::vector<uint16_t> pixels;
+      const bool covered = waitUntil([&] {
+        pixels = client.surface().snapshot();
+        return std::count(pixels.begin(), pixels.end(), 0x7C1F) == 0;
+      });
+      return covered ? pixels : std::vector<uint16_t>{};
+    };
     ASSERT_TRUE(waitUntil([&] {
-      drawnByServer = client.surface().snapshot();
-      return std::count(drawnByServer.begin(), drawnByServer.end(), 0x7C1F) == 0;
+      std::vector<uint16_t> previous = std::exchange(drawnByServer, refreshed());
+      return !drawnByServer.empty() && drawnByServer == previous;
     }));
   }
   gMembltEnabled = true;

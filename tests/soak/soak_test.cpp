@@ -3,15 +3,28 @@
 #include <malloc.h>
 
 #include <QThreadPool>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "base/clock.h"
 #include "support/app/app_test.h"
 #include "support/desktop_servers.h"
 #include "support/process.h"
+#include "support/wait.h"
 
 namespace zerb {
 namespace {
+
+// Whether any thread of this process still has that name.
+bool anyThreadNamed(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string taskName;
+    if (std::getline(comm, taskName) && taskName == name) return true;
+  }
+  return false;
+}
 
 struct Usage {
   size_t heapKilobytes = 0;
@@ -20,7 +33,10 @@ struct Usage {
 
   static Usage now() {
     // Qt paints with a pool that grows as it sees fit, each thread with its own wake-up descriptor.
+    // Its threads are detached, and a loaded machine may still list one for a while after it has
+    // told the pool that it is done. Such a thread is ending, not leaked, so it is waited for.
     QThreadPool::globalInstance()->waitForDone();
+    (void)test::waitUntil([] { return !anyThreadNamed("Thread (pooled)"); });
     return {.heapKilobytes = (mallinfo2().uordblks + mallinfo2().hblkhd) / 1024,
             .threads = test::threadCount(),
             .descriptors = test::descriptorCount()};
