@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto info = ConnectionManagerHelper::loginInfoFromRdpFile(parseRdpFile(*text));
   if (!info) return 0;
   const QString values = info->host + info->username + info->password + info->shell;
-  if (!isValidPort(info->port) || info->resolution.isEmpty() || values.contains(QChar::Null) ||
+  // A size is either the file's own, or none at all, which fits the session to its window.
+  const bool badSize = info->resolution.isEmpty() && !info->resolution.isNull();
+  if (!isValidPort(info->port) || badSize || values.contains(QChar::Null) ||
       values.contains('\n')) {
     std::abort();
   }
