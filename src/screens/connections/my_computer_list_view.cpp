@@ -49,7 +49,8 @@ MyComputerListView::MyComputerListView(ComputerList& computers, SessionLauncher&
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addLayout(pages_);
-  column->addWidget(createToolbarWithZerbLogoAtCenter([this] { zerbLogoButton(); }));
+  logoBar_ = createToolbarWithZerbLogoAtCenter([this] { zerbLogoButton(); });
+  column->addWidget(logoBar_);
   observeNotifications();
 }
 
@@ -63,8 +64,10 @@ void MyComputerListView::resizeEvent(QResizeEvent*) {
 
 void MyComputerListView::createGradientViews() {
   hasGradients_ = true;
-  QRect shade = table_->geometry();
-  shade.setHeight(qRound(shade.height() * kShadeHeight));
+  // The frame that the table has when it shows, above the logo bar. The table's own frame is
+  // stale while the list is hidden or the empty-list page stands in its place.
+  const int tableHeight = height() - logoBar_->sizeHint().height();
+  const QRect shade(0, 0, width(), qRound(tableHeight * kShadeHeight));
   const QColor fadedOut = ui::withAlpha(ui::theme::kBackground, 0);
   auto* top = new ui::GradientView(shade, ui::theme::kListShade, fadedOut, this);
   top->lower();

@@ -99,6 +99,7 @@ class MyComputerListView : public QWidget, private ui::TableSource {
   QStackedLayout* pages_;
   ui::TableView* table_;
   QWidget* emptyDescription_;
+  QWidget* logoBar_;
   QPointer<ConnectionPropertiesTableView> presentedEditor_;
   QPointer<QWidget> footerGradient_;
   bool hasGradients_ = false;

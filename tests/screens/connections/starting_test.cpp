@@ -163,11 +163,29 @@ TEST_F(Starting, TheListsLogoTellsTheVersionAndAPhoneShadesBelowTheLastRow) {
   };
   ASSERT_NE(footerShade(), nullptr);
   EXPECT_TRUE(footerShade()->isVisible());
+
   const QRect lastRow = list->computerListTableView()->rectForRow({0, 0});
   EXPECT_GE(footerShade()->y(), lastRow.bottom());
   platform::postNotification(notification::kEraseAllManualConnections);
   answer("OK");
   EXPECT_FALSE(footerShade()->isVisible());
+}
+
+// A list that starts empty shows a page in place of its table, whose frame is then stale.
+TEST_F(Starting, APhonesShadeSpansTheListThatStartedEmpty) {
+  launchWith({}, kPhonePortrait);
+  tap("Connect Manually");
+  if (sees("Getting started")) tap("OK");
+  auto* list = first<MyComputerListView>();
+  ASSERT_NE(list, nullptr);
+  for (const auto orientation : {ui::Orientation::Portrait, ui::Orientation::Landscape}) {
+    rotate(orientation);
+    settle();
+    const auto shades = list->findChildren<ui::GradientView*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(shades.size(), 1);
+    EXPECT_EQ(shades.front()->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(shades.front()->width(), list->width());
+  }
 }
 
 TEST_F(Starting, AFileThatCannotBeUsedChangesNothing) {
