@@ -21,9 +21,14 @@ void vnc_encoding(ByteWriter& out) {
   out.u8(16).u8(16).u8(0).u8(1);      // bits a pixel, depth, big-endian, true colour
   out.u16be(31).u16be(31).u16be(31);  // the maxima of red, green and blue
   out.u8(10).u8(5).u8(0).zeros(3);    // their shifts
+  SendSetEncodings(out, true);
+}
 
-  out.u8(kSetEncodings).zeros(1).u16be(std::size(kPreferredEncodings));
-  for (const Encoding encoding : kPreferredEncodings) out.i32be(static_cast<int32_t>(encoding));
+void SendSetEncodings(ByteWriter& out, bool withZrle) {
+  static_assert(kPreferredEncodings[0] == Encoding::Zrle);
+  const auto encodings = std::span(kPreferredEncodings).subspan(withZrle ? 0 : 1);
+  out.u8(kSetEncodings).zeros(1).u16be(encodings.size());
+  for (const Encoding encoding : encodings) out.i32be(static_cast<int32_t>(encoding));
 }
 
 void vnc_send_update(ByteWriter& out, DesktopSize desktop, bool incremental) {

@@ -86,7 +86,7 @@ bool MessageReader::readRectangle() {
     case Encoding::Rre: return reportUnless(readRre(area), "RRE");
     case Encoding::Hextile: return reportUnless(readHextile(area), "Hextile");
     case Encoding::Zlib: return reportUnless(vncZlibDec(area), "ZLib");
-    case Encoding::Zrle: return reportUnless(readZrle(area), "ZRle");
+    case Encoding::Zrle: return readZrle(area);
   }
   if (area.empty()) return true;
   client_err_printf("VNC: unknown rect encoding %d\n", encoding);
@@ -156,10 +156,17 @@ bool MessageReader::vncZlibDec(BridgeRect area) {
   return drawInBands(area, kUntiledBandHeight, inflateBand) && zlib_.endBlock();
 }
 
+// Some servers' encoders write tiles that cannot be decoded into a sound zlib stream. Read whole,
+// such a rectangle leaves the session in step, and it goes on without ZRLE.
 bool MessageReader::readZrle(BridgeRect area) {
   const auto decodeBand = [this](const PixelBlock& band) { return zrle_.ZRleDecompress(band); };
   zrle_.beginRectangle();
-  return drawInBands(area, kZrleSide, decodeBand) && zrle_.endRectangle();
+  const bool decoded = drawInBands(area, kZrleSide, decodeBand);
+  if (!zrle_.endRectangle()) return reportUnless(false, "ZRle");
+  if (decoded || zrleLeftOut_) return true;
+  client_err_printf("VNC: ZRle Error\n");
+  zrleLeftOut_ = zrleJustFailed_ = true;
+  return true;
 }
 
 }  // namespace zerb::rfb

@@ -1,6 +1,7 @@
 // Reads a VNC server's messages and draws their rectangles through the drawing bridge.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "desktop/surface.h"
@@ -24,6 +25,11 @@ class MessageReader {
   // fault in the message is in the error log.
   Result vnc_handle_message();
 
+  // True once, after the first ZRLE rectangle that could not be decoded although its zlib stream
+  // was sound. The session then asks for the other encodings and for the whole desktop. ZRLE that
+  // is still on its way is read and drawn where it decodes, and where it does not, it is forgiven.
+  bool zrleJustFailed() { return std::exchange(zrleJustFailed_, false); }
+
  private:
   bool readUpdate();
   bool readRectangle();
@@ -45,6 +51,8 @@ class MessageReader {
   BlockInflater zlib_;
   std::vector<Pixel> pixels_;
   bool lastTypeKnown_ = false;
+  bool zrleLeftOut_ = false;
+  bool zrleJustFailed_ = false;
 };
 
 }  // namespace zerb::rfb

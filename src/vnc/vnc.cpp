@@ -47,6 +47,7 @@ class vnc_session {
   void vncWindow();
   void loop();
   bool requestUpdate();
+  bool leaveZrleOut();
   bool vncEvents();
   IoStatus awaitServer(Deadline deadline);
   size_t vnc_read(MutableByteSpan into);
@@ -120,12 +121,21 @@ void vnc_session::loop() {
       return;
     }
     if (result == rfb::MessageReader::Result::Update) wantsUpdate = true;
+    if (messages_.zrleJustFailed() && !leaveZrleOut()) return;
   }
 }
 
 bool vnc_session::requestUpdate() {
   out_.clear();
   rfb::vnc_send_update(out_, desktop_, true);
+  return vnc_write(out_.span());
+}
+
+// The whole desktop again repaints what the rectangles that could not be decoded left out.
+bool vnc_session::leaveZrleOut() {
+  out_.clear();
+  rfb::SendSetEncodings(out_, false);
+  rfb::vnc_send_update(out_, desktop_, false);
   return vnc_write(out_.span());
 }
 

@@ -117,6 +117,17 @@ VncServer::VncServer(const VncOptions& options) : XServer(options.port) {
            "-UseBlacklist=0", "-AlwaysShared"});
 }
 
+X11vncServer::X11vncServer(int width, int height) : screen_(width, height) {
+  desktop();
+  launch(confined({"x11vnc", "-display", screen_.display(), "-rfbport", expand("$PORT"),
+                   "-localhost", "-nopw", "-forever", "-shared", "-nocursor", "-quiet"}));
+}
+
+// Before the display that it shows.
+X11vncServer::~X11vncServer() {
+  kill();
+}
+
 RdpServer::RdpServer(const RdpOptions& options)
     : Server(options.port),
       screen_({.width = options.width, .height = options.height}),

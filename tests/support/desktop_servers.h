@@ -48,6 +48,20 @@ class VncServer : public XServer {
   explicit VncServer(const VncOptions& options = {});
 };
 
+// x11vnc on an X server of its own: the library under it serves many desktop-sharing programs. It
+// sends Raw, RRE, Hextile, Zlib and ZRLE. Asked for a green maximum of 31, as we ask, its ZRLE
+// encoder writes a raw tile at one byte a pixel, so a busy picture breaks that encoding.
+class X11vncServer : public Server {
+ public:
+  explicit X11vncServer(int width = 640, int height = 480);
+  ~X11vncServer() override;
+
+  XDesktop& desktop() { return screen_.desktop(); }
+
+ private:
+  XvfbServer screen_;
+};
+
 struct RdpOptions {
   // TLS, or standard RDP security at one of its levels.
   enum class Security { Tls, Low, Medium, High, Fips, None };

@@ -140,9 +140,6 @@ TEST(VncProtocol, TheStartAnswersEachVersionAndExplainsEachRefusal) {
 }
 
 TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
-  const auto zrle = [](std::string_view tile) {
-    return update(0, 0, 3, 2, 16) + Deflater().block(hex(tile));
-  };
   const std::pair<std::string, std::string> cases[] = {
       {update(1, 0, 20, 1, 0) + std::string(40, 'p'), "VNC: rect too large: 20x1 at (1, 0)\n"},
       {update(0, 0, 4, 4, 1) + hex("0011 0000"), "VNC: rect too large: 4x4 at (17, 0)\n"},
@@ -154,11 +151,7 @@ TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
       {update(0, 0, 4, 4, 6) + Deflater().block("too short"), "VNC: ZLib Error\n"},
       {update(0, 0, 4, 4, 6) + u32(4) + "junk", "VNC: ZLib Inflate Error: -3\n"},
       {update(0, 0, 4, 4, 16) + u32(~0u) + hex("789c"), "VNC: ZRle Error\n"},
-      {zrle("11"), "VNC: ZRle Error\n"},  // undefined subencodings
-      {zrle("81 1111 8005"), "VNC: ZRle Error\n"},
-      {zrle("03 1111 2222 3333 00 0c"), "VNC: ZRle Error\n"},  // indexes beyond the palette
-      {zrle("82 1111 2222 00 82 04"), "VNC: ZRle Error\n"},
-      {zrle("80 1111 04"), "VNC: ZRle Error\n"},  // one pixel short
+      {update(0, 0, 4, 4, 16) + u32(4) + "junk", "VNC: ZRle Error\nVNC: ZRle Inflate Error: -3\n"},
   };
   for (const auto& [stream, logged] : cases) {
     SCOPED_TRACE(toHex(asBytes(stream)));
@@ -166,6 +159,44 @@ TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
     EXPECT_FALSE(play(stream, 20, 20));
     EXPECT_THAT(gRDP_Err_String(), HasSubstr(logged));
     EXPECT_EQ(surface->snapshot(), std::vector<uint16_t>(400));
+  }
+}
+
+// Tiles that cannot be decoded in a sound zlib stream, as some servers' encoders write them.
+TEST(VncProtocol, ZrleThatCannotBeDecodedIsReadWholeAndLeftOut) {
+  const std::string faults[] = {
+      hex("11"),  // undefined subencodings
+      hex("81 1111 8005"),
+      hex("03 1111 2222 3333 00 0c"),  // indexes beyond the palette
+      hex("82 1111 2222 00 82 04"),
+      hex("80 1111 04"),                     // one pixel short
+      hex("11") + std::string(300000, 'z'),  // a tail longer than is inflated ahead
+  };
+  for (const std::string& fault : faults) {
+    SCOPED_TRACE(toHex(asBytes(fault.substr(0, 12))));
+    clearErrorLog();
+    ScopedSurface surface(3, 2);
+    Deflater zrle;
+    // In the second update, ZRLE is still on its way from the server.
+    std::string stream;
+    for (const auto& [x, solid] : {std::pair(0, "01 3412"), std::pair(1, "01 7856")}) {
+      stream += hex("00 00 0002") + update(0, 0, 3, 2, 16).substr(4) + zrle.block(fault);
+      stream += update(x, 0, 1, 1, 16).substr(4) + zrle.block(hex(solid));
+    }
+    stream += update(0, 1, 1, 1, 5) + hex("0a 1111 01 30 10");
+    rfb::ServerStream in(asBytes(stream));
+    rfb::MessageReader reader(in);
+    reader.setDesktop({3, 2});
+
+    EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Update);
+    EXPECT_TRUE(reader.zrleJustFailed());
+    EXPECT_EQ(gRDP_Err_String(), "VNC: ZRle Error\n");
+    EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Update);
+    EXPECT_FALSE(reader.zrleJustFailed());
+    EXPECT_EQ(gRDP_Err_String(), "VNC: ZRle Error\n");
+    EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Failed);
+    EXPECT_THAT(gRDP_Err_String(), HasSubstr("VNC: Hextile Error\n"));
+    EXPECT_THAT(surface->snapshot(), ElementsAre(0x1234, 0x5678, 0, 0, 0, 0));
   }
 }
 

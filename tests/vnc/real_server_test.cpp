@@ -44,9 +44,27 @@ void expectSamePicture(XDesktop& desktop, const RunningClient& client) {
 // The encoding of the first rectangle, which follows the desktop's name and the update's header.
 int32_t firstEncoding(const std::string& fromServer) {
   ByteReader in(asBytes(fromServer));
-  in.skip(12 + 4 + 16 + 4 + 20);
+  in.skip(12);
+  if (in.u32be() == 2) in.skip(16 + 4);  // the challenge and the result
+  in.skip(4 + 16);
   in.skip(in.u32be() + 4 + 8);
   return in.i32be();
+}
+
+// What the client sent after its start, which ends with its first encodings.
+std::string afterTheStart(const std::string& fromClient) {
+  return fromClient.substr(12 + 1 + 20 + 28);
+}
+
+// Shows noise, the busiest picture, before a session and during it, and returns what the session
+// logged. Its colours are exact in RGB555, so they come through the same however a server rounds.
+std::string followNoise(XDesktop& desktop, const TcpTap& server) {
+  desktop.paint(noisyPicture(desktop.width(), desktop.height()));
+  RunningClient client(server.port());
+  expectSamePicture(desktop, client);
+  desktop.paint(noisyPicture(desktop.width(), desktop.height(), 2));
+  expectSamePicture(desktop, client);
+  return gRDP_Err_String();
 }
 
 void tap(uint16_t type, uint16_t code, uint16_t flags = 0) {
@@ -78,6 +96,27 @@ TEST_P(VncEncoding, TheSurfaceFollowsTheServersScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RawRreHextileZrle, VncEncoding, testing::Values(0, 2, 5, 16));
+
+TEST(VncSession, ZrleThatCannotBeDecodedIsLeftOutAndTheSessionGoesOn) {
+  X11vncServer server;
+  TcpTap recorded(server.port());
+  EXPECT_EQ(followNoise(server.desktop(), recorded), "VNC: ZRle Error\n");
+  EXPECT_EQ(firstEncoding(recorded.fromServer()), 16);
+  // The other encodings in their order, and a request for the whole desktop.
+  const Bytes withoutZrle = *fromHex(
+      "02 00 0005 00000005 00000006 00000002 00000001 00000000  03 00 0000 0000 0280 01e0");
+  EXPECT_NE(afterTheStart(recorded.fromClient()).find(asText(withoutZrle)), std::string::npos);
+}
+
+TEST(VncSession, ZrleThatDecodesStaysInUse) {
+  VncServer server;
+  TcpTap recorded(server.port());
+  EXPECT_EQ(followNoise(server.desktop(), recorded), "");
+  EXPECT_EQ(firstEncoding(recorded.fromServer()), 16);
+  // Only requests for updates follow the encodings.
+  const std::string requests = afterTheStart(recorded.fromClient());
+  for (size_t at = 0; at < requests.size(); at += 10) EXPECT_EQ(requests[at], '\3') << at;
+}
 
 TEST(VncSession, AWrongPasswordIsLoggedAndDrawsNothing) {
   VncServer server(kServer);
