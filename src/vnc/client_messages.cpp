@@ -21,10 +21,10 @@ void vnc_encoding(ByteWriter& out) {
   out.u8(16).u8(16).u8(0).u8(1);      // bits a pixel, depth, big-endian, true colour
   out.u16be(31).u16be(31).u16be(31);  // the maxima of red, green and blue
   out.u8(10).u8(5).u8(0).zeros(3);    // their shifts
-  SendSetEncodings(out, true);
+  vnc_set_encodings(out, true);
 }
 
-void SendSetEncodings(ByteWriter& out, bool withZrle) {
+void vnc_set_encodings(ByteWriter& out, bool withZrle) {
   static_assert(kPreferredEncodings[0] == Encoding::Zrle);
   const auto encodings = std::span(kPreferredEncodings).subspan(withZrle ? 0 : 1);
   out.u8(kSetEncodings).zeros(1).u16be(encodings.size());

@@ -15,7 +15,7 @@ struct DesktopSize {
 // Asks for little-endian RGB555, the format of the surface, and for our encodings, best first.
 void vnc_encoding(ByteWriter& out);
 // Asks for our encodings again, or for all but ZRLE.
-void SendSetEncodings(ByteWriter& out, bool withZrle);
+void vnc_set_encodings(ByteWriter& out, bool withZrle);
 
 // Asks for the whole desktop, or only for what has changed on it.
 void vnc_send_update(ByteWriter& out, DesktopSize desktop, bool incremental);

@@ -134,7 +134,7 @@ bool vnc_session::requestUpdate() {
 // The whole desktop again repaints what the rectangles that could not be decoded left out.
 bool vnc_session::leaveZrleOut() {
   out_.clear();
-  rfb::SendSetEncodings(out_, false);
+  rfb::vnc_set_encodings(out_, false);
   rfb::vnc_send_update(out_, desktop_, false);
   return vnc_write(out_.span());
 }
