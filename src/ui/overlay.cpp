@@ -60,10 +60,15 @@ void paintShadow(QPainter& painter, const QRectF& frame) {
   }
 }
 
-bool startsWithBar(const QWidget* panel) {
-  return std::ranges::any_of(panel->findChildren<Bar*>(), [panel](const Bar* bar) {
-    return bar->isVisible() && bar->mapTo(panel, QPoint()).y() == 0;
-  });
+// The height of the visible bar that spans the panel's top or bottom edge, or 0.
+int barAlong(const QWidget* panel, Qt::Edge edge) {
+  for (const Bar* bar : panel->findChildren<Bar*>()) {
+    const QRect frame(bar->mapTo(panel, QPoint()), bar->size());
+    const bool along =
+        edge == Qt::TopEdge ? frame.top() == 0 : frame.bottom() == panel->height() - 1;
+    if (bar->isVisible() && along && frame.width() == panel->width()) return frame.height();
+  }
+  return 0;
 }
 
 }  // namespace
@@ -112,17 +117,25 @@ void Overlay::paintEvent(QPaintEvent*) {
   if (card_.isValid()) paintCard(painter);
 }
 
+// The mask leaves the card's smooth corners showing, so where a bar runs along the top or the
+// bottom of the panel, the card takes the bar's colour there.
 void Overlay::paintCard(QPainter& painter) const {
   const QRectF frame = panel_->geometry();
   paintShadow(painter, frame);
-  const QColor top = startsWithBar(panel_) ? theme::kNavy : card_;
-  const QRectF upper(frame.topLeft(), QSizeF(frame.width(), theme::kNavigationBarHeight));
-  const qreal seam = top == card_ ? 0 : theme::kPanelRadius;
-  fillRounded(painter, frame.adjusted(0, seam, 0, 0), theme::kPanelRadius, card_);
-  if (top != card_) fillRounded(painter, upper, theme::kPanelRadius, top);
+  const int topBar = barAlong(panel_, Qt::TopEdge);
+  const int bottomBar = barAlong(panel_, Qt::BottomEdge);
+  const QRectF upper(frame.topLeft(), QSizeF(frame.width(), topBar));
+  const QRectF lower(frame.left(), frame.bottom() - bottomBar, frame.width(), bottomBar);
+  const qreal radius = theme::kPanelRadius;
+  fillRounded(painter, frame.adjusted(0, topBar ? radius : 0, 0, bottomBar ? -radius : 0), radius,
+              card_);
+  if (topBar) fillRounded(painter, upper, radius, theme::kNavy);
+  if (bottomBar) fillRounded(painter, lower, radius, theme::kNavy);
   if (arrowTarget_.isValid()) {
     const QPolygonF pointer = arrow(frame, arrowTarget_);
-    painter.setBrush(pointer.boundingRect().center().y() < upper.bottom() ? top : card_);
+    const qreal y = pointer.boundingRect().center().y();
+    const bool onBar = (topBar && y < upper.bottom()) || (bottomBar && y > lower.top());
+    painter.setBrush(onBar ? theme::kNavy : card_);
     painter.drawPolygon(pointer);
   }
 }
