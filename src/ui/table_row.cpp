@@ -56,7 +56,8 @@ void TableRow::paintEvent(QPaintEvent*) {
   const bool marked = state_.selected || state_.lifted;
   painter.fillPath(shape, !marked ? theme::kSurface : filled ? theme::kAccent : theme::kSelection);
   if (isPressedRow()) painter.fillPath(shape, filled ? theme::kAccent : theme::kPressed);
-  if (!state_.lifted && !(state_.last && state_.grouped)) {
+  // A pressed row's fill covers its separator, which would otherwise notch it beside the inset.
+  if (!state_.lifted && !isPressedRow() && !(state_.last && state_.grouped)) {
     const int indent = state_.last ? 0 : cell_->x() + cell_->textRect_.left();
     drawHairline(painter, QRectF(indent, height() - 1 / devicePixelRatioF(), width() - indent, 0),
                  theme::kSeparator);

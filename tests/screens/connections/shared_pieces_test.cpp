@@ -128,5 +128,21 @@ TEST_F(SharedPieces, EditorRowsShowWhiteTextsWhilePressedOrSelected) {
   EXPECT_EQ(fieldColour(), kSecondaryText);
 }
 
+// The fill of a pressed row ends on one straight line: no separator cuts into it beside the inset.
+TEST_F(SharedPieces, APressedEditorRowEndsOnOneLine) {
+  EditorRows rows;
+  fillView(screen_->view(), rows.table);
+  ASSERT_TRUE(sees("Host"));
+  QWidget* row = rows.table->cellForRow({0, 0})->parentWidget();
+  QTest::mousePress(row, Qt::LeftButton, {}, row->rect().center());
+  const QImage picture = row->grab().toImage();
+  QTest::mouseRelease(row, Qt::LeftButton, {}, row->rect().center());
+  const int bottom = picture.height() - 1;
+  const QColor fill = picture.pixelColor(2, bottom / 2);
+  for (const int x : {2, 8, picture.width() / 2, picture.width() - 30}) {
+    EXPECT_EQ(picture.pixelColor(x, bottom), fill) << x;
+  }
+}
+
 }  // namespace
 }  // namespace zerb::test
