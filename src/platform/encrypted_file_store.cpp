@@ -49,7 +49,10 @@ QString itemKey(const ItemName& name) {
 class EncryptedFileStore : public SecretStore {
  public:
   explicit EncryptedFileStore(const QString& folder)
-      : itemsPath_(itemsPath(folder)), keyPath_(folder + "/keychain.key") {}
+      : itemsPath_(itemsPath(folder)), keyPath_(folder + "/keychain.key") {
+    removeUnfinishedWrites(itemsPath_);
+    removeUnfinishedWrites(keyPath_);
+  }
 
   ReadResult read(const ItemName& name) override {
     const std::optional<QVariantMap> items = load();

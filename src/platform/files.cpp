@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 
@@ -29,6 +30,17 @@ bool writeFileAtomically(const QString& path, const QByteArray& data) {
   return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
          file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
          file.write(data) == data.size() && file.commit();
+}
+
+void removeUnfinishedWrites(const QString& path) {
+  // The new content is first written, or linked, as the name followed by a dot and six letters.
+  const QFileInfo target(path);
+  const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(target.fileName()) + R"(\.[A-Za-z]{6})"));
+  QDir folder = target.absoluteDir();
+  for (const QString& name : folder.entryList({target.fileName() + ".??????"}, QDir::Files)) {
+    if (temporary.match(name).hasMatch()) folder.remove(name);
+  }
 }
 
 }  // namespace zerb::platform

@@ -26,4 +26,8 @@ ReadResult readWholeFile(const QString& path, qint64 maxSize = kMaxSmallFileSize
 // be, and keeps it private to the user (mode 0600). On failure the old content stays.
 bool writeFileAtomically(const QString& path, const QByteArray& data);
 
+// Removes the temporary files that a writeFileAtomically() of `path`, cut short by a crash, left in
+// its folder. No other writer of `path` may be at work meanwhile.
+void removeUnfinishedWrites(const QString& path);
+
 }  // namespace zerb::platform

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <csignal>
 
@@ -140,6 +141,30 @@ TEST(Keychain, ADamagedFileIsReportedAndLeftAsItIs) {
     writeFileAtomically(path, sound);
     EXPECT_EQ(read(kItem).data, "kept");
   }
+}
+
+TEST(Keychain, OpeningTheFileRemovesWhatAnInterruptedWriteLeftBesideIt) {
+  test::TestProfile profile;
+  ASSERT_TRUE(store(kItem, "kept"));
+  const QString folder = dataFolder();
+  ASSERT_TRUE(QDir(folder).mkpath("elsewhere"));
+  const auto leave = [&folder](const QString& name) {
+    ASSERT_TRUE(writeFileAtomically(folder + '/' + name, "sealed"));
+  };
+  const QStringList leftovers = {"keychain.items.VwttkI", "keychain.key.abcXYZ"};
+  const QStringList others = {"keychain.items.Vwttk",           "keychain.items.VwttkIx",
+                              "keychain.items.Vwt7kI",          "keychain.items-VwttkI",
+                              "keychain.itemsX.VwttkI",         "notes.items.VwttkI",
+                              "elsewhere/keychain.items.VwttkI"};
+  for (const QString& name : leftovers + others) leave(name);
+
+  EXPECT_EQ(read(kItem).data, "kept");
+  for (const QString& name : leftovers)
+    EXPECT_FALSE(QFileInfo::exists(folder + '/' + name)) << qPrintable(name);
+  for (const QString& name : others)
+    EXPECT_TRUE(QFileInfo::exists(folder + '/' + name)) << qPrintable(name);
+  ASSERT_TRUE(store(kItem, "new"));
+  EXPECT_EQ(read(kItem).data, "new");
 }
 
 TEST(Keychain, AProcessKilledWhileWritingLeavesTheOldOrTheNewValue) {
