@@ -92,9 +92,8 @@ QString importConnectionFile(const QString& path) {
   const platform::ReadResult content = platform::readWholeFile(path, kMaxFileSize);
   const auto text = content.found() ? decodeRdpFile(content.data) : std::nullopt;
   if (!text) return {};
-  const QString kept = withoutPassword(*text);
   const QString copy = platform::keepInInbox(QFileInfo(path).fileName(),
-                                             kept == *text ? content.data : kept.toUtf8());
+                                             withoutPassword(content.data).value());
   if (!copy.isEmpty()) {
     passwordsOfCopies().insert(QFileInfo(copy).canonicalFilePath(), parseRdpFile(*text).password);
   }
