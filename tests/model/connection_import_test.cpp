@@ -142,6 +142,25 @@ TEST_F(ConnectionImportTest, AFileFromOutsideIsKeptWithoutItsPasswordYetItsCopyG
   EXPECT_EQ(importConnectionFile(platform::dataFolder() + "/missing.rdp"), "");
 }
 
+TEST_F(ConnectionImportTest, AFileThatWouldBeRefusedLeavesNoCopy) {
+  using ConnectionManagerHelper::importConnectionFile;
+  const QString outside = platform::dataFolder() + "/outside.rdp";
+  for (const QByteArray& content :
+       {QByteArray("tessaravund password:s:X\n"), QByteArray("username:s:no host\n"),
+        QByteArray("full address:s:h\nserver port:i:65536\n"), QByteArray("full address:s:h\n\1\2"),
+        QByteArray("full address:s:h\n").leftJustified(2 * 1024 * 1024, ' ')}) {
+    SCOPED_TRACE(content.left(20).toStdString());
+    platform::writeFileAtomically(outside, content);
+    EXPECT_FALSE(openContent(content)) << "as the list refuses it";
+    EXPECT_EQ(importConnectionFile(outside), "");
+  }
+  EXPECT_EQ(importConnectionFile("/dev/zero"), "");
+  // The copy is what the list opens, and this one would no longer name a computer at all.
+  platform::writeFileAtomically(outside, "tessaravund password:s:full address\n");
+  EXPECT_EQ(importConnectionFile(outside), "");
+  EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
+}
+
 // A value holds no line end, so a lone carriage return ends a line as a line feed does.
 TEST_F(ConnectionImportTest, EveryKindOfLineEndEndsALineInTheFileAndInItsCopy) {
   using ConnectionManagerHelper::importConnectionFile;
