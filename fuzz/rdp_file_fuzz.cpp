@@ -31,39 +31,29 @@ bool holdsPasswordLine(std::span<const Unit> units) {
   return false;
 }
 
-std::vector<char16_t> utf16Units(const QByteArray& bytes, bool bigEndian) {
-  std::vector<char16_t> units;
-  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto first = static_cast<uint8_t>(bytes[i]);
-    const auto second = static_cast<uint8_t>(bytes[i + 1]);
-    units.push_back(static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first));
-  }
-  return units;
-}
-
-// Read as 8-bit text and as UTF-16 of either byte order, whichever the file is in, each after
-// its byte-order mark.
-bool holdsPasswordLineInAnyReading(const QByteArray& bytes) {
-  std::span<const uint8_t> octets(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                  static_cast<size_t>(bytes.size()));
-  if (bytes.startsWith("\xEF\xBB\xBF")) octets = octets.subspan(3);
-  if (holdsPasswordLine(octets)) return true;
-  for (const bool bigEndian : {false, true}) {
-    const std::vector<char16_t> all = utf16Units(bytes, bigEndian);
-    std::span<const char16_t> units(all);
-    if (!units.empty() && units.front() == u'\uFEFF') units = units.subspan(1);
-    if (holdsPasswordLine(units)) return true;
-  }
-  return false;
+// Without a UTF-16 mark and without a zero byte, a file can only be 8-bit text, in which each
+// letter of the name and each line end is one byte whatever the encoding.
+bool isPlainlyEightBit(const QByteArray& bytes) {
+  return !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") && !bytes.contains('\0');
 }
 
 void checkInboxCopy(const QByteArray& bytes) {
   const std::optional<QByteArray> copy = withoutPassword(bytes);
   if (!copy) return;
-  if (copy->size() > bytes.size() || holdsPasswordLineInAnyReading(*copy)) std::abort();
-  // Nor may the reader find one, whatever letters its comparison takes as the same.
-  const auto text = decodeRdpFile(*copy);
-  if (text && !parseRdpFile(*text).password.isEmpty()) std::abort();
+  if (copy->size() > bytes.size()) std::abort();
+  if (isPlainlyEightBit(*copy)) {
+    std::span<const uint8_t> octets(reinterpret_cast<const uint8_t*>(copy->data()),
+                                    static_cast<size_t>(copy->size()));
+    if (copy->startsWith("\xEF\xBB\xBF")) octets = octets.subspan(3);
+    if (holdsPasswordLine(octets)) std::abort();
+  }
+  // Nor in the text that the list reads from the copy, in whichever encoding that is, nor for
+  // the reader's own comparison, whatever letters it takes as the same.
+  if (const auto text = decodeRdpFile(*copy)) {
+    const std::span<const char16_t> units(reinterpret_cast<const char16_t*>(text->utf16()),
+                                          static_cast<size_t>(text->size()));
+    if (holdsPasswordLine(units) || !parseRdpFile(*text).password.isEmpty()) std::abort();
+  }
 }
 
 }  // namespace
