@@ -150,7 +150,11 @@ std::optional<QByteArray> withoutPassword(const QByteArray& content) {
     if (!isPasswordLine(line)) kept += withEnd;
   });
   if (kept.size() == file->text.size()) return content;
-  return file->mark + QStringEncoder(file->encoding)(kept);
+  QByteArray copy = file->mark + QStringEncoder(file->encoding)(kept);
+  // Without its first lines a file may start with what reads as a mark, or read as UTF-16 no more.
+  const std::optional<DecodedFile> reread = decode(copy);
+  if (!reread || reread->text != kept) return std::nullopt;
+  return copy;
 }
 
 }  // namespace zerb

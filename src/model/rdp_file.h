@@ -38,7 +38,7 @@ RdpFileSettings parseRdpFile(const QString& text);
 
 // The file without the lines from which parseRdpFile would take a password, in the file's own
 // encoding and mark, so never longer than it; the bytes unchanged when it has no such line.
-// nullopt when decodeRdpFile finds no text in it.
+// nullopt when decodeRdpFile finds no text in it, or would read the rest otherwise.
 std::optional<QByteArray> withoutPassword(const QByteArray& content);
 
 }  // namespace zerb
