@@ -46,16 +46,24 @@ QHash<QString, QString>& passwordsOfCopies() {
   return passwords;
 }
 
+// What a local file with this content gives, or nullopt when the list refuses it.
+std::optional<RdpFileSettings> acceptedLocalFile(const QByteArray& content) {
+  const auto text = decodeRdpFile(content);
+  if (!text || !mentionsFullAddress(*text)) return std::nullopt;
+  RdpFileSettings file = parseRdpFile(*text);
+  return loginInfoFromRdpFile(file) ? std::optional(std::move(file)) : std::nullopt;
+}
+
 std::optional<ConnectionLoginInfo> readLocal(const QString& reference) {
   const QString path = localPath(reference);
   if (path.isEmpty()) return std::nullopt;
-  const auto text = decodeRdpFile(platform::readWholeFile(path, kMaxFileSize).data);
-  if (!text || !mentionsFullAddress(*text)) return std::nullopt;
-  RdpFileSettings file = parseRdpFile(*text);
-  if (file.password.isEmpty()) {
-    file.password = passwordsOfCopies().value(QFileInfo(path).canonicalFilePath());
+  std::optional<RdpFileSettings> file =
+      acceptedLocalFile(platform::readWholeFile(path, kMaxFileSize).data);
+  if (!file) return std::nullopt;
+  if (file->password.isEmpty()) {
+    file->password = passwordsOfCopies().value(QFileInfo(path).canonicalFilePath());
   }
-  return loginInfoFromRdpFile(file);
+  return loginInfoFromRdpFile(*file);
 }
 
 std::optional<ConnectionLoginInfo> readFetched(const platform::UrlResponse& response) {
@@ -89,15 +97,14 @@ void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportC
 
 QString importConnectionFile(const QString& path) {
   if (platform::isInsideDocuments(path)) return QFileInfo(path).absoluteFilePath();
-  const platform::ReadResult content = platform::readWholeFile(path, kMaxFileSize);
-  const auto text = content.found() ? decodeRdpFile(content.data) : std::nullopt;
-  if (!text) return {};
-  const QString kept = withoutPassword(*text);
-  const QString copy = platform::keepInInbox(QFileInfo(path).fileName(),
-                                             kept == *text ? content.data : kept.toUtf8());
-  if (!copy.isEmpty()) {
-    passwordsOfCopies().insert(QFileInfo(copy).canonicalFilePath(), parseRdpFile(*text).password);
-  }
+  const QByteArray content = platform::readWholeFile(path, kMaxFileSize).data;
+  const std::optional<RdpFileSettings> file = acceptedLocalFile(content);
+  const std::optional<QByteArray> kept = file ? withoutPassword(content) : std::nullopt;
+  // The copy is what the list then opens, so it must pass without the password lines too.
+  if (!kept || !acceptedLocalFile(*kept)) return {};
+  const QString copy = platform::keepInInbox(QFileInfo(path).fileName(), *kept);
+  if (!copy.isEmpty())
+    passwordsOfCopies().insert(QFileInfo(copy).canonicalFilePath(), file->password);
   return copy;
 }
 

@@ -20,8 +20,8 @@ void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportC
 
 // Gives the path below Documents under which getUrlParams opens the file at `path`: the file itself
 // when it lies there already, else a copy in the inbox without its password, which is kept in
-// memory for this run and given to whoever opens that copy. Empty when it is no text or cannot be
-// copied.
+// memory for this run and given to whoever opens that copy. Empty, with nothing copied, when
+// getUrlParams would refuse the file or it cannot be copied.
 QString importConnectionFile(const QString& path);
 
 // Whether getUrlParams would go to the network for it.

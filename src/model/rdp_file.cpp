@@ -58,30 +58,75 @@ bool isControlCharacter(QChar character) {
   return character < u' ' && !character.isSpace();
 }
 
-std::optional<QString> decodeAs(QStringConverter::Encoding encoding, const QByteArray& content) {
-  QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-  QString text = decoder(content);
+bool isPasswordLine(QStringView line) {
+  return line.startsWith(QLatin1String(kPasswordPrefix), Qt::CaseInsensitive);
+}
+
+// Calls `visit` with each line of `text`, and with that line and its end.
+template <typename Visit>
+void forEachLine(QStringView text, Visit visit) {
+  const auto isLineEnd = [](QChar character) { return character == u'\n' || character == u'\r'; };
+  while (!text.isEmpty()) {
+    const qsizetype length = std::find_if(text.begin(), text.end(), isLineEnd) - text.begin();
+    const bool endsInBoth = text.sliced(length).startsWith(u"\r\n");
+    const qsizetype next = std::min(length + (endsInBoth ? 2 : 1), text.size());
+    visit(text.first(length), text.first(next));
+    text = text.sliced(next);
+  }
+}
+
+struct DecodedFile {
+  QString text;
+  QStringConverter::Encoding encoding;
+  QByteArray mark;  // The byte-order mark that the file starts with, which the text leaves out.
+};
+
+// The mark that a file in this encoding may start with, and that its text leaves out.
+QByteArray byteOrderMark(QStringConverter::Encoding encoding) {
+  switch (encoding) {
+    case QStringConverter::Utf16LE: return "\xFF\xFE";
+    case QStringConverter::Utf16BE: return "\xFE\xFF";
+    // A file that says it is UTF-8 and is not may still be Latin-1 after its mark.
+    case QStringConverter::Utf8:
+    case QStringConverter::Latin1: return "\xEF\xBB\xBF";
+    default: return {};
+  }
+}
+
+std::optional<DecodedFile> decodeAs(QStringConverter::Encoding encoding,
+                                    const QByteArray& content) {
+  using Flag = QStringConverter::Flag;
+  QByteArray mark = byteOrderMark(encoding);
+  if (!content.startsWith(mark)) mark.clear();
+  // Only the first mark is one: the decoder must keep any other.
+  QStringDecoder decoder(encoding, Flag::Stateless | Flag::ConvertInitialBom);
+  QString text = decoder(QByteArrayView(content).sliced(mark.size()));
   while (text.endsWith(QChar::Null)) text.chop(1);  // Some writers store their terminator.
   if (decoder.hasError() || std::any_of(text.cbegin(), text.cend(), isControlCharacter)) {
     return std::nullopt;
   }
-  return text;
+  return DecodedFile{std::move(text), encoding, std::move(mark)};
 }
 
-}  // namespace
-
-std::optional<QString> decodeRdpFile(const QByteArray& content) {
+std::optional<DecodedFile> decode(const QByteArray& content) {
   using Codec = QStringConverter;
   if (content.startsWith("\xFF\xFE")) return decodeAs(Codec::Utf16LE, content);
   if (content.startsWith("\xFE\xFF")) return decodeAs(Codec::Utf16BE, content);
   // Almost any bytes are valid UTF-16, so without a mark only the content tells.
   for (const auto encoding : {Codec::Utf16BE, Codec::Utf16LE}) {
-    const std::optional<QString> text = decodeAs(encoding, content);
-    const bool startsInAscii = text && !text->isEmpty() && text->front().row() == 0;
-    if (startsInAscii && mentionsFullAddress(*text)) return text;
+    const std::optional<DecodedFile> file = decodeAs(encoding, content);
+    const bool startsInAscii = file && !file->text.isEmpty() && file->text.front().row() == 0;
+    if (startsInAscii && mentionsFullAddress(file->text)) return file;
   }
-  const std::optional<QString> text = decodeAs(Codec::Utf8, content);
-  return text ? text : decodeAs(Codec::Latin1, content);
+  const std::optional<DecodedFile> file = decodeAs(Codec::Utf8, content);
+  return file ? file : decodeAs(Codec::Latin1, content);
+}
+
+}  // namespace
+
+std::optional<QString> decodeRdpFile(const QByteArray& content) {
+  std::optional<DecodedFile> file = decode(content);
+  return file ? std::optional(std::move(file->text)) : std::nullopt;
 }
 
 bool mentionsFullAddress(const QString& text) {
@@ -90,20 +135,26 @@ bool mentionsFullAddress(const QString& text) {
 
 RdpFileSettings parseRdpFile(const QString& text) {
   RdpFileSettings settings;
-  for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
-    if (line.endsWith(u'\r')) line.chop(1);
+  forEachLine(text, [&](QStringView line, QStringView /*withEnd*/) {
     readLine(line, kTextFields, settings);
     readLine(line, kIntegerFields, settings);
-  }
+  });
   return settings;
 }
 
-QString withoutPassword(const QString& text) {
-  QStringList kept;
-  for (const QString& line : text.split(u'\n')) {
-    if (!line.startsWith(QLatin1String(kPasswordPrefix), Qt::CaseInsensitive)) kept.append(line);
-  }
-  return kept.join(u'\n');
+std::optional<QByteArray> withoutPassword(const QByteArray& content) {
+  const std::optional<DecodedFile> file = decode(content);
+  if (!file) return std::nullopt;
+  QString kept;
+  forEachLine(file->text, [&](QStringView line, QStringView withEnd) {
+    if (!isPasswordLine(line)) kept += withEnd;
+  });
+  if (kept.size() == file->text.size()) return content;
+  QByteArray copy = file->mark + QStringEncoder(file->encoding)(kept);
+  // Without its first lines a file may start with what reads as a mark, or read as UTF-16 no more.
+  const std::optional<DecodedFile> reread = decode(copy);
+  if (!reread || reread->text != kept) return std::nullopt;
+  return copy;
 }
 
 }  // namespace zerb

@@ -1,4 +1,5 @@
 // The .rdp connection file: lines of  name:type:value,  where the type is s (text) or i (integer).
+// A line ends at a line feed, a carriage return, or the two together; no value holds either.
 #pragma once
 
 #include <QByteArray>
@@ -35,7 +36,9 @@ bool mentionsFullAddress(const QString& text);
 // Names are matched without regard to case, the last of a name wins, and other lines are ignored.
 RdpFileSettings parseRdpFile(const QString& text);
 
-// The text without the lines from which parseRdpFile would take a password.
-QString withoutPassword(const QString& text);
+// The file without the lines from which parseRdpFile would take a password, in the file's own
+// encoding and mark, so never longer than it; the bytes unchanged when it has no such line.
+// nullopt when decodeRdpFile finds no text in it, or would read the rest otherwise.
+std::optional<QByteArray> withoutPassword(const QByteArray& content);
 
 }  // namespace zerb

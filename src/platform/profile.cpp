@@ -61,13 +61,6 @@ bool isInsideDocuments(const QString& path) {
   return !documents.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(documents + '/');
 }
 
-QString importIntoDocuments(const QString& path) {
-  const QFileInfo source(path);
-  if (isInsideDocuments(path)) return source.absoluteFilePath();
-  const ReadResult content = readWholeFile(path);
-  return content.found() ? keepInInbox(source.fileName(), content.data) : QString();
-}
-
 QString keepInInbox(const QString& fileName, const QByteArray& content) {
   const QFileInfo name(fileName);
   const QString suffix = name.suffix().isEmpty() ? QString() : '.' + name.suffix();

@@ -17,11 +17,6 @@ QString documentsFolder();  // Downloads and imported files.
 QString inboxFolder();      // Documents/Inbox; made when the first file arrives.
 QString picturesFolder();   // The photo album; made when the first picture is saved.
 
-// Gives the path of `path` below Documents: the file itself when it already lies there, else a
-// copy in the inbox, under a free name unless the same file came before. Empty when it cannot be
-// read or copied.
-QString importIntoDocuments(const QString& path);
-
 // Puts `content` in the inbox under `fileName`, or under a free name unless a file there already
 // holds the same. Gives its path, or empty when it cannot be written.
 QString keepInInbox(const QString& fileName, const QByteArray& content);

@@ -125,6 +125,20 @@ TEST_F(Launch, AFileHandedOverDuringASessionIsRefused) {
   EXPECT_TRUE(isInSession());
 }
 
+TEST_F(Launch, AFileThatCannotBeOpenedLeavesNoCopyByAnyRoad) {
+  const QString file = profile.path() + "/pwonly.rdp";
+  platform::writeFileAtomically(file, "tessaravund password:s:X\n");
+  test::settleProfile({});
+  launch(test::kPhonePortrait, file);
+  for (int road = 0; road < 2; ++road) {
+    if (road == 1) app().takeOver(file);
+    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << road;
+    EXPECT_EQ(alert()->title(), "Cannot Open Connection File");
+    answer("OK");
+  }
+  EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
+}
+
 TEST_F(Launch, StatisticsGoOutOnceADayAndOnlyWithConsentAndAService) {
   test::Nginx service({.postPaths = {"/upload/iphone"}});
   TestClock clock;

@@ -110,8 +110,9 @@ TEST_F(Program, PassesARealMouseAndKeyboardToTheRemoteDesktop) {
 TEST_F(Program, AFileWithoutASizeFollowsTheWindowAndLeavesItsPasswordNowhere) {
   const std::string file = elsewhere_.path() + "/sizeless.rdp";
   const std::string password = "only-in-the-file-5813";
+  // A lone carriage return ends the user name's line as the others' ends do.
   std::ofstream(file) << "full address:s:127.0.0.1\r\nserver port:i:" << wire_.port()
-                      << "\r\nusername:s:ada\r\ntessaravund password:s:" << password
+                      << "\r\nusername:s:ada\rtessaravund password:s:" << password
                       << "\r\ndesktopwidth:i:1024\r\n";
   RunningProgram program(profile_.path(), {"--device", "tablet", file});
   ASSERT_TRUE(waitUntil([&] { return program.shows(kRemoteDesktop); }));

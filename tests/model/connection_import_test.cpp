@@ -119,20 +119,77 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
 
 TEST_F(ConnectionImportTest, AFileFromOutsideIsKeptWithoutItsPasswordYetItsCopyGivesIt) {
   using ConnectionManagerHelper::importConnectionFile;
-  const QString outside = platform::dataFolder() + "/outside.rdp";
-  const QString earlier = "TESSARAVUND PASSWORD:S:earlier-secret\r\n";
   using Codec = QStringConverter;
-  platform::writeFileAtomically(
-      outside, QStringEncoder(Codec::Utf16LE, Codec::Flag::WriteBom)(earlier + kFile));
-  const QString copy = importConnectionFile(outside);
-  ASSERT_EQ(copy, platform::inboxFolder() + "/outside.rdp");
-  for (const char* secret : {"p:w", "earlier-secret"}) {
-    EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside)) << secret;
+  const QString earlier = "TESSARAVUND PASSWORD:S:earlier-secret\r\n";
+  // The second says that it is UTF-8 and then is not.
+  const QByteArray contents[] = {
+      QStringEncoder(Codec::Utf16LE, Codec::Flag::WriteBom)(earlier + kFile),
+      "\xEF\xBB\xBF" + QStringEncoder(Codec::Latin1)(earlier + kFile)};
+  for (const QByteArray& content : contents) {
+    const QString name = QString("outside-%1.rdp").arg(&content - contents);
+    const QString outside = platform::dataFolder() + '/' + name;
+    platform::writeFileAtomically(outside, content);
+    const QString copy = importConnectionFile(outside);
+    ASSERT_EQ(copy, platform::inboxFolder() + '/' + name);
+    for (const char* secret : {"p:w", "earlier-secret"}) {
+      EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside)) << secret;
+    }
+    expectTheOffice(open(copy));
+    EXPECT_EQ(importConnectionFile(outside), copy) << "the same file keeps its one copy";
+    EXPECT_EQ(importConnectionFile(copy), copy);
+    QFile::remove(outside);
   }
-  expectTheOffice(open(copy));
-  EXPECT_EQ(importConnectionFile(outside), copy) << "the same file keeps its one copy";
-  EXPECT_EQ(importConnectionFile(copy), copy);
   EXPECT_EQ(importConnectionFile(platform::dataFolder() + "/missing.rdp"), "");
+}
+
+TEST_F(ConnectionImportTest, AFileThatWouldBeRefusedLeavesNoCopy) {
+  using ConnectionManagerHelper::importConnectionFile;
+  const QString outside = platform::dataFolder() + "/outside.rdp";
+  for (const QByteArray& content :
+       {QByteArray("tessaravund password:s:X\n"), QByteArray("username:s:no host\n"),
+        QByteArray("full address:s:h\nserver port:i:65536\n"), QByteArray("full address:s:h\n\1\2"),
+        QByteArray("full address:s:h\n").leftJustified(2 * 1024 * 1024, ' ')}) {
+    SCOPED_TRACE(content.left(20).toStdString());
+    platform::writeFileAtomically(outside, content);
+    EXPECT_FALSE(openContent(content)) << "as the list refuses it";
+    EXPECT_EQ(importConnectionFile(outside), "");
+  }
+  EXPECT_EQ(importConnectionFile("/dev/zero"), "");
+  // The copy is what the list opens, and this one would no longer name a computer at all.
+  platform::writeFileAtomically(outside, "tessaravund password:s:full address\n");
+  EXPECT_EQ(importConnectionFile(outside), "");
+  EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
+}
+
+// A value holds no line end, so a lone carriage return ends a line as a line feed does.
+TEST_F(ConnectionImportTest, EveryKindOfLineEndEndsALineInTheFileAndInItsCopy) {
+  using ConnectionManagerHelper::importConnectionFile;
+  const QString outside = platform::dataFolder() + "/outside.rdp";
+  const QList<QStringList> endings = {{"\n"}, {"\r\n"}, {"\r"}, {"\r", "\r\n", "\n", "\n\r"}};
+  for (qsizetype kind = 0; kind < endings.size(); ++kind) {
+    const QString secret = "secret-" + QString::number(kind);
+    const QStringList lines = {"username:s:u",
+                               "tessaravund password:s:" + secret,
+                               "full address:s:office.example",
+                               "Tessaravund Password:S:" + secret,
+                               "domain:s:d ",
+                               ""};
+    QString text;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      text += lines[i] + endings[kind][i % endings[kind].size()];
+    }
+    SCOPED_TRACE(text.toStdString());
+    platform::writeFileAtomically(outside, text.toUtf8());
+    const QString copy = importConnectionFile(outside);
+    EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside));
+    for (const auto& info : {open(copy), openContent(text.toUtf8())}) {
+      ASSERT_TRUE(info);
+      EXPECT_EQ(info->username, "u");
+      EXPECT_EQ(info->password, secret);
+      EXPECT_EQ(info->host, "office.example");
+      EXPECT_EQ(info->domain, "d ");
+    }
+  }
 }
 
 TEST_F(ConnectionImportTest, FetchesByTheSchemeThatTheReferenceNames) {

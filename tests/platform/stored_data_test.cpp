@@ -118,19 +118,20 @@ TEST(CommandLine, MakesPathsAbsoluteAndRefusesNonsense) {
   }
 }
 
-TEST(Profile, AFileFromOutsideIsCopiedToTheInboxWithoutReplacingAnother) {
+TEST(Profile, TheInboxKeepsEachFileOnceAndReplacesNone) {
   test::TestProfile profile;
-  const QString outside = profile.path() + "/office.rdp";
-  writeFileAtomically(outside, "one");
-  const QString first = importIntoDocuments(outside);
+  const QString first = keepInInbox("office.rdp", "one");
   EXPECT_EQ(first, inboxFolder() + "/office.rdp");
-  EXPECT_EQ(importIntoDocuments(outside), first);
-  EXPECT_EQ(importIntoDocuments(first), first);
+  EXPECT_EQ(keepInInbox("office.rdp", "one"), first);
+  EXPECT_EQ(keepInInbox("../../office.rdp", "one"), first);
 
-  writeFileAtomically(outside, "two");
-  EXPECT_EQ(readWholeFile(importIntoDocuments(outside)).data, "two");
+  EXPECT_EQ(keepInInbox("office.rdp", "two"), inboxFolder() + "/office-1.rdp");
   EXPECT_EQ(readWholeFile(first).data, "one");
-  EXPECT_EQ(importIntoDocuments("/dev/zero"), "");
+  EXPECT_EQ(readWholeFile(keepInInbox("office.rdp", "two")).data, "two");
+
+  QDir(inboxFolder()).removeRecursively();
+  writeFileAtomically(inboxFolder(), "a file where the folder belongs");
+  EXPECT_EQ(keepInInbox("office.rdp", "one"), "");
 }
 
 TEST(Services, AreEmptyUnlessSetToAWebAddress) {
