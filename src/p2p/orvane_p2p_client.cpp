@@ -223,8 +223,9 @@ bool OrvaneP2PClient::CheckForConnectivity(Duration limit) {
   std::unique_lock lock(mutex_);
   if (!bIsConnected) return false;
   const Deadline deadline = limit;
-  // Only an answer to what was sent after the probe counts; the echo of an earlier presence, say,
-  // proves nothing of the link now. What is queued before the probe has been sent when it counts.
+  // The answer is the first own presence or ping reply that the library thread reads after it has
+  // sent the probe; what it read before does not count. One that was already on its way, such as a
+  // late echo of an earlier presence, counts as well: nothing tells it apart from the real answer.
   const auto answersAtProbe = std::make_shared<std::optional<uint64_t>>();
   loop_.Post([this, answersAtProbe] {
     {

@@ -186,12 +186,16 @@ TEST_F(Discovery, ComingBackToADeadConnectionSignsInAgain) {
   ASSERT_TRUE(stateBecomes(LoginState::SignedIn));
   wire.stallServerAfter(0);
   const TimePoint start = Clock::now();
-  app().applicationDidBecomeActive();
-  // Time runs ahead only so far: past the probe's limit, well short of the keep-alive's. On a
-  // loaded machine it would otherwise outrun the program.
+  // The echo of the sign-on presence may have passed the wire before the stall and yet be read
+  // only after the check's probe has gone out; then it counts as the answer. So the check starts
+  // again, as on the next return to the application, for as long as the account stays signed in.
+  // Time runs ahead only so far: past a few checks and the sign-in timer, well short of the
+  // keep-alive's probe. On a loaded machine it would otherwise outrun the program.
   Duration skipped{};
   ASSERT_TRUE(spinUntil([&] {
-    if (skipped < 10s) {
+    if (discoveredComputers().loginState() == LoginState::SignedIn)
+      app().applicationDidBecomeActive();
+    if (skipped < 30s) {
       skip(100ms);
       skipped += 100ms;
     }
