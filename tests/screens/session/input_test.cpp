@@ -49,6 +49,7 @@ TEST_F(SessionInput, KeysOfTheToolbarAndTheKeypad) {
       {false, {"Alt", "Ctrl", "Win", "Arrow keys", "^"}, "+56 +29 +e91 -56 -29 -e91"},
       {true, {"Alt", "Cmd", "Esc"}, "+125 +56 +1 -1 -125 -56"},
       {true, {"Copy"}, "+56 +46 -46 -56"},
+      {true, {"Arrow keys", "123", "("}, "+54 +42 +10 -10 -42 -54"},
       {true, {"Key combinations", "Cmd+`"}, "+56 +u96 -u96 -56"},
   };
   for (const bool mac : {false, true}) {

@@ -6,7 +6,10 @@
 #include <QPlainTextEdit>
 #include <QThreadPool>
 #include <filesystem>
+#include <set>
 
+#include "base/bytes.h"
+#include "base/text.h"
 #include "fixture.h"
 #include "platform/profile.h"
 #include "screens/session/key_pad.h"
@@ -182,6 +185,95 @@ TEST_P(RealServer, TheGermanLayoutTypesWhatWasWritten) {
   tap("=");
   tap("/");
   expectTyped("zy@=/");
+}
+
+// A VNC session through a tap, which shows the messages themselves: one server adds the Shift that
+// a capital needs, and another does not.
+class RecordedVnc : public RealServer {
+ protected:
+  RecordedVnc() { host_.port = wire_.port(); }
+
+  // The client's key events, as "+ffe1 +41 -41 -ffe1" for each stroke that ends with no key held.
+  std::vector<std::string> keyStrokes() const {
+    const std::string sent = wire_.fromClient();
+    ByteReader in(asBytes(sent));
+    in.skip(12 + 16 + 1);  // the version, the password's answer and the shared flag
+    std::vector<std::string> strokes;
+    std::string stroke;
+    std::set<uint32_t> held;
+    while (in.ok() && !in.empty()) {
+      switch (in.u8()) {
+        case 0: in.skip(3 + 16); break;  // SetPixelFormat
+        case 2:                          // SetEncodings
+          in.skip(1);
+          in.skip(4 * in.u16be());
+          break;
+        case 3: in.skip(9); break;  // FramebufferUpdateRequest
+        case 5: in.skip(5); break;  // PointerEvent
+        case 6:                     // ClientCutText
+          in.skip(3);
+          in.skip(in.u32be());
+          break;
+        case 4: {
+          const bool down = in.u8() != 0;
+          in.skip(2);
+          const uint32_t keysym = in.u32be();
+          if (!in.ok()) break;
+          stroke += stringPrintf("%s%c%x", stroke.empty() ? "" : " ", down ? '+' : '-', keysym);
+          if (down) {
+            held.insert(keysym);
+          } else {
+            held.erase(keysym);
+          }
+          if (held.empty()) strokes.push_back(std::exchange(stroke, {}));
+          break;
+        }
+        default: ADD_FAILURE() << "a message the test does not know"; return strokes;
+      }
+    }
+    return strokes;
+  }
+
+  TcpTap wire_{server().port()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Session, RecordedVnc, ::testing::Values(Protocol::Vnc),
+                         ::testing::PrintToStringParamName());
+
+// Text from the text area goes out as a US keyboard types it, Shift_L and all.
+TEST_P(RecordedVnc, TextFromTheTextAreaGoesOutAsFromAHardwareKeyboard) {
+  struct Key {
+    QString character;
+    bool shift;
+    int kernelCode;
+    int key;
+  };
+  const Key keys[] = {
+      {"A", true, KEY_A, Qt::Key_A},
+      {"a", false, KEY_A, Qt::Key_A},
+      {":", true, KEY_SEMICOLON, Qt::Key_Colon},
+      {";", false, KEY_SEMICOLON, Qt::Key_Semicolon},
+      {"!", true, KEY_1, Qt::Key_Exclam},
+      {"1", false, KEY_1, Qt::Key_1},
+      {"@", true, KEY_2, Qt::Key_At},
+      {"é", false, KEY_2, Qt::Key_Eacute},
+  };
+  connectToDesktop();
+  QString text;
+  for (const Key& key : keys) text += key.character;
+  sendFromTextArea(text);
+  ASSERT_TRUE(spinUntil([&] { return keyStrokes().size() >= std::size(keys); }));
+  for (const Key& key : keys) {
+    if (key.shift) hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+    hardwareStroke(key.kernelCode, key.key, key.character);
+    if (key.shift) hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
+  }
+  ASSERT_TRUE(spinUntil([&] { return keyStrokes().size() >= 2 * std::size(keys); }));
+  const std::vector<std::string> strokes = keyStrokes();
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    EXPECT_EQ(strokes[i], strokes[std::size(keys) + i]) << keys[i].character.toStdString();
+  }
+  expectTyped((text + text).toStdString());
 }
 
 // The panel's Win key stands for Ctrl+Esc. Both are let go before the next text starts, so that
