@@ -188,14 +188,15 @@ TEST(VncProtocol, ZrleThatCannotBeDecodedIsReadWholeAndLeftOut) {
     rfb::MessageReader reader(in);
     reader.setDesktop({3, 2});
 
+    // The session gets over it, so the user is not told of it when the session later ends.
     EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Update);
-    EXPECT_TRUE(reader.zrleJustFailed());
-    EXPECT_EQ(gRDP_Err_String(), "VNC: ZRle Error\n");
+    EXPECT_TRUE(reader.takeZrleFailure());
+    EXPECT_FALSE(gRDP_Err_Flag) << gRDP_Err_String();
     EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Update);
-    EXPECT_FALSE(reader.zrleJustFailed());
-    EXPECT_EQ(gRDP_Err_String(), "VNC: ZRle Error\n");
+    EXPECT_FALSE(reader.takeZrleFailure());
+    EXPECT_FALSE(gRDP_Err_Flag) << gRDP_Err_String();
     EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Failed);
-    EXPECT_THAT(gRDP_Err_String(), HasSubstr("VNC: Hextile Error\n"));
+    EXPECT_EQ(gRDP_Err_String(), "VNC: Hextile Error\n");
     EXPECT_THAT(surface->snapshot(), ElementsAre(0x1234, 0x5678, 0, 0, 0, 0));
   }
 }
