@@ -139,6 +139,20 @@ TEST(VncProtocol, TheStartAnswersEachVersionAndExplainsEachRefusal) {
   }
 }
 
+// Servers of the later versions refuse in their own form, a count of no security types and a
+// reason, also to a client that answered with 3.3. This one waits for more after it.
+TEST(VncProtocol, ARefusalInTheLaterVersionsFormIsExplained) {
+  ScriptedServer server([](Peer& client) {
+    client.write("RFB 003.008\n");
+    client.read(12);
+    client.write(hex("00 00000013") + "Unsupported version");
+    client.readToEnd();
+  });
+  RunningClient client(server.port());
+  ASSERT_TRUE(client.ends());
+  EXPECT_EQ(gRDP_Err_String(), "VNC: authentication failed: Unsupported version\n");
+}
+
 TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
   const std::pair<std::string, std::string> cases[] = {
       {update(1, 0, 20, 1, 0) + std::string(40, 'p'), "VNC: rect too large: 20x1 at (1, 0)\n"},
