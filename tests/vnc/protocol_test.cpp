@@ -161,6 +161,8 @@ TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
       {update(0, 0, 4, 4, 2) + hex("00000001 1111 2222 0003 0000 0002 0001"), "VNC: RRE Error\n"},
       {update(0, 0, 4, 4, 5) + hex("20"), "Error\nVNC: Hextile Error: Invalid subEncMask: 1\n"},
       {update(0, 0, 4, 4, 5) + hex("1c"), "Error\nVNC: Hextile Error: Invalid subEncMask: 2\n"},
+      // A background, then one subrectangle "30 10": at x 3 and 2 pixels wide, past the 4 of its
+      // tile.
       {update(0, 0, 4, 4, 5) + hex("0a 1111 01 30 10"), "VNC: Hextile Error\n"},
       {update(0, 0, 4, 4, 6) + Deflater().block("too short"), "VNC: ZLib Error\n"},
       {update(0, 0, 4, 4, 6) + u32(4) + "junk", "VNC: ZLib Inflate Error: -3\n"},
@@ -197,6 +199,7 @@ TEST(VncProtocol, ZrleThatCannotBeDecodedIsReadWholeAndLeftOut) {
       stream += hex("00 00 0002") + update(0, 0, 3, 2, 16).substr(4) + zrle.block(fault);
       stream += update(x, 0, 1, 1, 16).substr(4) + zrle.block(hex(solid));
     }
+    // Then a Hextile tile one pixel wide whose subrectangle "30 10" is at x 3, outside it.
     stream += update(0, 1, 1, 1, 5) + hex("0a 1111 01 30 10");
     rfb::ServerStream in(asBytes(stream));
     rfb::MessageReader reader(in);

@@ -53,7 +53,11 @@ int32_t firstEncoding(const std::string& fromServer) {
 
 // What the client sent after its start, which ends with its first encodings.
 std::string afterTheStart(const std::string& fromClient) {
-  return fromClient.substr(12 + 1 + 20 + 28);
+  const std::string encodings(
+      asText(*fromHex("02 00 0006 00000010 00000005 00000006 00000002 00000001 00000000")));
+  const size_t start = fromClient.find(encodings);
+  EXPECT_NE(start, std::string::npos);
+  return start == std::string::npos ? "" : fromClient.substr(start + encodings.size());
 }
 
 // Shows noise, the busiest picture, before a session and during it, then ends the server. Returns
