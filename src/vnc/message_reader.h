@@ -28,6 +28,7 @@ class MessageReader {
   // True once, after the first ZRLE rectangle that could not be decoded although its zlib stream
   // was sound. The session then asks for the other encodings and for the whole desktop. ZRLE that
   // is still on its way is read and drawn where it decodes, and where it does not, it is forgiven.
+  // The session gets over such a fault, so it stays out of the error log.
   bool takeZrleFailure() { return std::exchange(zrleFailed_, false); }
 
  private:
