@@ -63,9 +63,25 @@ void vnc_encrypt(Challenge& challenge, std::string_view password) {
   DES_encipher(key, std::span(challenge).last<kDesBlock>());
 }
 
+bool isPrintable(uint8_t byte) {
+  return byte >= 0x20 && byte < 0x7F;
+}
+
+// Servers of the later versions refuse a client's version in their own form: no security types in
+// a count of one byte, then the reason. We read the count and the start of the length as the type,
+// so the length that follows is the reason's length in its first byte and the reason's first three
+// characters, a length beyond any reason.
 void reportRefusal(ServerStream& in) {
-  const size_t length = std::min<size_t>(in.take(4).u32be(), kMaxReason);
-  const std::string reason(in.take(length).text(length));
+  const ByteSpan head = in.take(4).bytes(4);
+  std::string reason;
+  if (head.size() == 4 && head[0] >= 3 && std::ranges::all_of(head.subspan(1), isPrintable)) {
+    const size_t rest = head[0] - 3;
+    reason = asText(head.subspan(1));
+    reason += in.take(rest).text(rest);
+  } else {
+    const size_t length = std::min<size_t>(ByteReader(head).u32be(), kMaxReason);
+    reason = in.take(length).text(length);
+  }
   if (reason.empty()) return;
   const bool looksLikeMac = reason.find("Incompatible Version") != std::string::npos;
   client_err_printf("VNC: authentication failed: %s\n%s", reason.c_str(),

@@ -157,15 +157,16 @@ bool MessageReader::vncZlibDec(BridgeRect area) {
 }
 
 // Some servers' encoders write tiles that cannot be decoded into a sound zlib stream. Read whole,
-// such a rectangle leaves the session in step, and it goes on without ZRLE.
+// such a rectangle leaves the session in step, and it goes on without ZRLE. The user is not told of
+// a fault that the session got over, so that it is not blamed for a later end.
 bool MessageReader::readZrle(BridgeRect area) {
   const auto decodeBand = [this](const PixelBlock& band) { return zrle_.ZRleDecompress(band); };
   zrle_.beginRectangle();
   const bool decoded = drawInBands(area, kZrleSide, decodeBand);
-  if (!zrle_.endRectangle()) return reportUnless(false, "ZRle");
+  if (!reportUnless(zrle_.endRectangle(), "ZRle")) return false;
   if (decoded || zrleLeftOut_) return true;
-  client_err_printf("VNC: ZRle Error\n");
-  zrleLeftOut_ = zrleJustFailed_ = true;
+  logInfo("VNC: ZRle Error, going on without ZRLE");
+  zrleLeftOut_ = zrleFailed_ = true;
   return true;
 }
 

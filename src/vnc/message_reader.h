@@ -28,7 +28,8 @@ class MessageReader {
   // True once, after the first ZRLE rectangle that could not be decoded although its zlib stream
   // was sound. The session then asks for the other encodings and for the whole desktop. ZRLE that
   // is still on its way is read and drawn where it decodes, and where it does not, it is forgiven.
-  bool zrleJustFailed() { return std::exchange(zrleJustFailed_, false); }
+  // The session gets over such a fault, so it stays out of the error log.
+  bool takeZrleFailure() { return std::exchange(zrleFailed_, false); }
 
  private:
   bool readUpdate();
@@ -52,7 +53,7 @@ class MessageReader {
   std::vector<Pixel> pixels_;
   bool lastTypeKnown_ = false;
   bool zrleLeftOut_ = false;
-  bool zrleJustFailed_ = false;
+  bool zrleFailed_ = false;
 };
 
 }  // namespace zerb::rfb

@@ -121,7 +121,7 @@ void vnc_session::loop() {
       return;
     }
     if (result == rfb::MessageReader::Result::Update) wantsUpdate = true;
-    if (messages_.zrleJustFailed() && !leaveZrleOut()) return;
+    if (messages_.takeZrleFailure() && !leaveZrleOut()) return;
   }
 }
 

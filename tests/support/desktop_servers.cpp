@@ -118,7 +118,7 @@ VncServer::VncServer(const VncOptions& options) : XServer(options.port) {
 }
 
 X11vncServer::X11vncServer(int width, int height) : screen_(width, height) {
-  desktop();
+  desktop();  // Hides the pointer before any client sees it.
   launch(confined({"x11vnc", "-display", screen_.display(), "-rfbport", expand("$PORT"),
                    "-localhost", "-nopw", "-forever", "-shared", "-nocursor", "-quiet"}));
 }
@@ -205,7 +205,7 @@ NlaServer::NlaServer(const NlaOptions& options)
   dir().write(".config/freerdp/shadow/shadow.key", readFile(certificate_.keyFile));
   const std::string account =
       run(confined({"winpr-hash", "-u", options.user, "-p", options.password, "-f", "sam"}));
-  desktop();
+  desktop();  // Hides the pointer before any client sees it.
   launch(confined({"freerdp-shadow-cli", "/bind-address:127.0.0.1", expand("/port:$PORT"),
                    "/sec:nla", "+auth", "/sam-file:" + dir().write("sam", account)},
                   {{"DISPLAY", screen_.display()}}));

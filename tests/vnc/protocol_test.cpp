@@ -139,6 +139,20 @@ TEST(VncProtocol, TheStartAnswersEachVersionAndExplainsEachRefusal) {
   }
 }
 
+// Servers of the later versions refuse in their own form, a count of no security types and a
+// reason, also to a client that answered with 3.3. This one waits for more after it.
+TEST(VncProtocol, ARefusalInTheLaterVersionsFormIsExplained) {
+  ScriptedServer server([](Peer& client) {
+    client.write("RFB 003.008\n");
+    client.read(12);
+    client.write(hex("00 00000013") + "Unsupported version");
+    client.readToEnd();
+  });
+  RunningClient client(server.port());
+  ASSERT_TRUE(client.ends());
+  EXPECT_EQ(gRDP_Err_String(), "VNC: authentication failed: Unsupported version\n");
+}
+
 TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
   const std::pair<std::string, std::string> cases[] = {
       {update(1, 0, 20, 1, 0) + std::string(40, 'p'), "VNC: rect too large: 20x1 at (1, 0)\n"},
@@ -147,6 +161,8 @@ TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
       {update(0, 0, 4, 4, 2) + hex("00000001 1111 2222 0003 0000 0002 0001"), "VNC: RRE Error\n"},
       {update(0, 0, 4, 4, 5) + hex("20"), "Error\nVNC: Hextile Error: Invalid subEncMask: 1\n"},
       {update(0, 0, 4, 4, 5) + hex("1c"), "Error\nVNC: Hextile Error: Invalid subEncMask: 2\n"},
+      // A background, then one subrectangle "30 10": at x 3 and 2 pixels wide, past the 4 of its
+      // tile.
       {update(0, 0, 4, 4, 5) + hex("0a 1111 01 30 10"), "VNC: Hextile Error\n"},
       {update(0, 0, 4, 4, 6) + Deflater().block("too short"), "VNC: ZLib Error\n"},
       {update(0, 0, 4, 4, 6) + u32(4) + "junk", "VNC: ZLib Inflate Error: -3\n"},
@@ -183,19 +199,21 @@ TEST(VncProtocol, ZrleThatCannotBeDecodedIsReadWholeAndLeftOut) {
       stream += hex("00 00 0002") + update(0, 0, 3, 2, 16).substr(4) + zrle.block(fault);
       stream += update(x, 0, 1, 1, 16).substr(4) + zrle.block(hex(solid));
     }
+    // Then a Hextile tile one pixel wide whose subrectangle "30 10" is at x 3, outside it.
     stream += update(0, 1, 1, 1, 5) + hex("0a 1111 01 30 10");
     rfb::ServerStream in(asBytes(stream));
     rfb::MessageReader reader(in);
     reader.setDesktop({3, 2});
 
+    // The session gets over it, so the user is not told of it when the session later ends.
     EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Update);
-    EXPECT_TRUE(reader.zrleJustFailed());
-    EXPECT_EQ(gRDP_Err_String(), "VNC: ZRle Error\n");
+    EXPECT_TRUE(reader.takeZrleFailure());
+    EXPECT_FALSE(gRDP_Err_Flag) << gRDP_Err_String();
     EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Update);
-    EXPECT_FALSE(reader.zrleJustFailed());
-    EXPECT_EQ(gRDP_Err_String(), "VNC: ZRle Error\n");
+    EXPECT_FALSE(reader.takeZrleFailure());
+    EXPECT_FALSE(gRDP_Err_Flag) << gRDP_Err_String();
     EXPECT_EQ(reader.vnc_handle_message(), rfb::MessageReader::Result::Failed);
-    EXPECT_THAT(gRDP_Err_String(), HasSubstr("VNC: Hextile Error\n"));
+    EXPECT_EQ(gRDP_Err_String(), "VNC: Hextile Error\n");
     EXPECT_THAT(surface->snapshot(), ElementsAre(0x1234, 0x5678, 0, 0, 0, 0));
   }
 }

@@ -53,18 +53,26 @@ int32_t firstEncoding(const std::string& fromServer) {
 
 // What the client sent after its start, which ends with its first encodings.
 std::string afterTheStart(const std::string& fromClient) {
-  return fromClient.substr(12 + 1 + 20 + 28);
+  const std::string encodings(
+      asText(*fromHex("02 00 0006 00000010 00000005 00000006 00000002 00000001 00000000")));
+  const size_t start = fromClient.find(encodings);
+  EXPECT_NE(start, std::string::npos);
+  return start == std::string::npos ? "" : fromClient.substr(start + encodings.size());
 }
 
-// Shows noise, the busiest picture, before a session and during it, and returns what the session
-// logged. Its colours are exact in RGB555, so they come through the same however a server rounds.
-std::string followNoise(XDesktop& desktop, const TcpTap& server) {
+// Shows noise, the busiest picture, before a session and during it, then ends the server. Returns
+// what the session logged before the end, and leaves the log of its end in the log. The colours are
+// exact in RGB555, so they come through the same however a server rounds.
+std::string followNoiseToTheEnd(Server& server, XDesktop& desktop, const TcpTap& link) {
   desktop.paint(noisyPicture(desktop.width(), desktop.height()));
-  RunningClient client(server.port());
+  RunningClient client(link.port());
   expectSamePicture(desktop, client);
   desktop.paint(noisyPicture(desktop.width(), desktop.height(), 2));
   expectSamePicture(desktop, client);
-  return gRDP_Err_String();
+  std::string logged = gRDP_Err_String();
+  server.kill();
+  EXPECT_TRUE(client.ends());
+  return logged;
 }
 
 void tap(uint16_t type, uint16_t code, uint16_t flags = 0) {
@@ -100,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(RawRreHextileZrle, VncEncoding, testing::Values(0, 2, 5
 TEST(VncSession, ZrleThatCannotBeDecodedIsLeftOutAndTheSessionGoesOn) {
   X11vncServer server;
   TcpTap recorded(server.port());
-  EXPECT_EQ(followNoise(server.desktop(), recorded), "VNC: ZRle Error\n");
+  EXPECT_EQ(followNoiseToTheEnd(server, server.desktop(), recorded), "");
+  // The end is not blamed on ZRLE, which the session got over.
+  EXPECT_EQ(gRDP_Err_String(), "VNC Session Disconnected: 01");
   EXPECT_EQ(firstEncoding(recorded.fromServer()), 16);
   // The other encodings in their order, and a request for the whole desktop.
   const Bytes withoutZrle = *fromHex(
@@ -111,7 +121,7 @@ TEST(VncSession, ZrleThatCannotBeDecodedIsLeftOutAndTheSessionGoesOn) {
 TEST(VncSession, ZrleThatDecodesStaysInUse) {
   VncServer server;
   TcpTap recorded(server.port());
-  EXPECT_EQ(followNoise(server.desktop(), recorded), "");
+  EXPECT_EQ(followNoiseToTheEnd(server, server.desktop(), recorded), "");
   EXPECT_EQ(firstEncoding(recorded.fromServer()), 16);
   // Only requests for updates follow the encodings.
   const std::string requests = afterTheStart(recorded.fromClient());
