@@ -16,12 +16,12 @@
 namespace zerb::platform {
 namespace {
 
-// New content is written as the file's name, this mark and six random letters, and then renamed
-// over the file. Nobody else makes such names, so a leftover can be told from the user's own
-// copies.
+// Before it is renamed over the file, the new content bears the file's name, this mark and six
+// random letters. Nothing else makes such names, so a leftover is never one of the user's copies.
 constexpr char kUnfinishedMark[] = ".tessaravund-unfinished-";
 constexpr int kRandomLetters = 6;
 constexpr int kMaxLinkDepth = 128;
+constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
 
 // A link is followed, so that the file that it names is replaced and the link stays.
 QString finalPath(const QString& path) {
@@ -40,7 +40,7 @@ QString unfinishedName(QString name) {
     suffix += QChar(pick < 26 ? 'a' + pick : 'A' + pick - 26);
   }
   while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > NAME_MAX) {
-    name.chop(name.size() > 1 && name.at(name.size() - 2).isHighSurrogate() ? 2 : 1);
+    name.chop(name.back().isLowSurrogate() ? 2 : 1);
   }
   return name + suffix;
 }
@@ -52,6 +52,25 @@ bool writeAll(int fd, const QByteArray& data) {
     if (written > 0) done += written;
   }
   return true;
+}
+
+// Where the file system allows, the new content goes to a file without a name, which is given its
+// temporary name only once complete; so a crash while writing leaves nothing behind.
+UniqueFd openUnnamed(const QString& folder) {
+  if (::access("/proc/self/fd", X_OK) != 0) return {};
+  return UniqueFd(
+      ::open(QFile::encodeName(folder).constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, kPrivate));
+}
+
+// Tries `make` with fresh temporary names for `target` until one is free. The name, or empty.
+template <typename Make>
+QByteArray underFreshName(const QFileInfo& target, Make make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString name = target.absolutePath() + '/' + unfinishedName(target.fileName());
+    if (make(QFile::encodeName(name).constData())) return QFile::encodeName(name);
+    if (errno != EEXIST) break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -75,20 +94,28 @@ bool writeFileAtomically(const QString& path, const QByteArray& data) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
   const QFileInfo target(finalPath(path));
   if (target.isDir() || (target.exists() && !target.isWritable())) return false;
-  constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
+  UniqueFd file = openUnnamed(target.absolutePath());
   QByteArray temporary;
-  UniqueFd file;
-  for (int attempt = 0; !file && attempt < 100; ++attempt) {
-    temporary = QFile::encodeName(target.absolutePath() + '/' + unfinishedName(target.fileName()));
-    file.reset(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivate));
-    if (!file && errno != EEXIST) return false;
+  if (!file) {
+    temporary = underFreshName(target, [&file](const char* name) {
+      file.reset(::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivate));
+      return static_cast<bool>(file);
+    });
+    if (temporary.isEmpty()) return false;
   }
-  if (!file) return false;
-  const bool written = ::fchmod(file.get(), kPrivate) == 0 && writeAll(file.get(), data) &&
-                       ::fsync(file.get()) == 0 && ::close(file.release()) == 0;
+  bool written =
+      ::fchmod(file.get(), kPrivate) == 0 && writeAll(file.get(), data) && ::fsync(file.get()) == 0;
+  if (written && temporary.isEmpty()) {
+    const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(file.get());
+    temporary = underFreshName(target, [&unnamed](const char* name) {
+      return ::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+    });
+    written = !temporary.isEmpty();
+  }
+  written = ::close(file.release()) == 0 && written;
   const QByteArray destination = QFile::encodeName(target.absoluteFilePath());
   if (written && ::rename(temporary.constData(), destination.constData()) == 0) return true;
-  ::unlink(temporary.constData());
+  if (!temporary.isEmpty()) ::unlink(temporary.constData());
   return false;
 }
 
