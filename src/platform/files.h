@@ -23,11 +23,13 @@ inline constexpr qint64 kMaxSmallFileSize = 16 * 1024 * 1024;
 ReadResult readWholeFile(const QString& path, qint64 maxSize = kMaxSmallFileSize);
 
 // Replaces the file so that a crash leaves its old or its new content, makes its folder if need
-// be, and keeps it private to the user (mode 0600). On failure the old content stays.
+// be, and keeps it private to the user (mode 0600). On failure the old content stays. A link is
+// followed: the file that it names is replaced.
 bool writeFileAtomically(const QString& path, const QByteArray& data);
 
 // Removes the temporary files that a writeFileAtomically() of `path`, cut short by a crash, left in
-// its folder. No other writer of `path` may be at work meanwhile.
+// its folder, and nothing else: their names are ones that only that function makes. No other
+// writer of `path` may be at work meanwhile.
 void removeUnfinishedWrites(const QString& path);
 
 }  // namespace zerb::platform

@@ -17,6 +17,7 @@ namespace zerb::platform::keychain {
 namespace {
 
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 const ItemName kItem{.service = "computers", .account = "data"};
 const ItemName kPassword{
@@ -151,11 +152,21 @@ TEST(Keychain, OpeningTheFileRemovesWhatAnInterruptedWriteLeftBesideIt) {
   const auto leave = [&folder](const QString& name) {
     ASSERT_TRUE(writeFileAtomically(folder + '/' + name, "sealed"));
   };
-  const QStringList leftovers = {"keychain.items.VwttkI", "keychain.key.abcXYZ"};
-  const QStringList others = {"keychain.items.Vwttk",           "keychain.items.VwttkIx",
-                              "keychain.items.Vwt7kI",          "keychain.items-VwttkI",
-                              "keychain.itemsX.VwttkI",         "notes.items.VwttkI",
-                              "elsewhere/keychain.items.VwttkI"};
+  const QString mark = ".tessaravund-unfinished-";
+  const QStringList leftovers = {"keychain.items" + mark + "VwttkI",
+                                 "keychain.key" + mark + "abcXYZ"};
+  // The user's own copies, look-alikes, and names that an earlier version's writes may have left.
+  const QStringList others = {"keychain.items.backup",
+                              "keychain.items.before",
+                              "keychain.key.broken",
+                              "keychain.items.VwttkI",
+                              "keychain.items" + mark + "Vwttk",
+                              "keychain.items" + mark + "VwttkIx",
+                              "keychain.items" + mark + "Vwt7kI",
+                              "keychain.items" + mark.chopped(1) + ".VwttkI",
+                              "keychain.itemsX" + mark + "VwttkI",
+                              "notes.items" + mark + "VwttkI",
+                              "elsewhere/keychain.items" + mark + "VwttkI"};
   for (const QString& name : leftovers + others) leave(name);
 
   EXPECT_EQ(read(kItem).data, "kept");
@@ -189,6 +200,9 @@ TEST(Keychain, AProcessKilledWhileWritingLeavesTheOldOrTheNewValue) {
     for (const QByteArray& value : {read(kItem).data, defaults::value("key").toByteArray()}) {
       ASSERT_TRUE(value == values[0] || value == values[1]) << "round " << round;
     }
+    EXPECT_THAT(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden),
+                UnorderedElementsAre("keychain.backend", "keychain.items", "keychain.key"))
+        << "round " << round;
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <QLocale>
 #include <QPoint>
@@ -116,6 +117,32 @@ TEST(CommandLine, MakesPathsAbsoluteAndRefusesNonsense) {
        QList<QStringList>{{"--device", "watch"}, {"--profile"}, {"--what"}, {"a.rdp", "b.rdp"}}) {
     EXPECT_EQ(parseCommandLine(line).action, CommandLine::Action::Refuse);
   }
+}
+
+TEST(Files, AReplacedFileIsPrivateAndNothingIsLeftBesideIt) {
+  test::TestProfile profile;
+  const QString folder = dataFolder() + "/written";
+  const QString outside = dataFolder() + "/outside";
+  ASSERT_TRUE(writeFileAtomically(outside, "old"));
+  ASSERT_TRUE(QDir().mkpath(folder) && QFile::link(outside, folder + "/link"));
+  // Names as long as the file system allows, in letters of one, two and four bytes.
+  const QStringList names = {"plain", "link", QString(NAME_MAX, 'n'),
+                             QString(NAME_MAX / 2, u'\u00e9'),
+                             QString::fromUtf8("\xF0\x9F\x96\xA5").repeated(NAME_MAX / 4)};
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.size());
+    for (const QByteArray& content : {QByteArray("first"), QByteArray("second")}) {
+      ASSERT_TRUE(writeFileAtomically(folder + '/' + name, content));
+      EXPECT_EQ(readWholeFile(folder + '/' + name).data, content);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + '/' + name).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+  }
+  EXPECT_TRUE(QFileInfo(folder + "/link").isSymLink());
+  EXPECT_EQ(readWholeFile(outside).data, "second");
+  EXPECT_THAT(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              testing::UnorderedElementsAreArray(names));
 }
 
 TEST(Profile, TheInboxKeepsEachFileOnceAndReplacesNone) {
