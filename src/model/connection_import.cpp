@@ -95,17 +95,21 @@ void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportC
               [done](const platform::UrlResponse& response) { done(readFetched(response)); });
 }
 
-QString importConnectionFile(const QString& path) {
-  if (platform::isInsideDocuments(path)) return QFileInfo(path).absoluteFilePath();
+ImportedFile importConnectionFile(const QString& path) {
+  if (platform::isInsideDocuments(path)) return {.path = QFileInfo(path).absoluteFilePath()};
   const QByteArray content = platform::readWholeFile(path, kMaxFileSize).data;
   const std::optional<RdpFileSettings> file = acceptedLocalFile(content);
-  const std::optional<QByteArray> kept = file ? withoutPassword(content) : std::nullopt;
+  if (!file) return {};
+  if (QString objection = objectionToStart(*loginInfoFromRdpFile(*file)); !objection.isEmpty()) {
+    return {.objection = std::move(objection)};
+  }
   // The copy is what the list then opens, so it must pass without the password lines too.
+  const std::optional<QByteArray> kept = withoutPassword(content);
   if (!kept || !acceptedLocalFile(*kept)) return {};
-  const QString copy = platform::keepInInbox(QFileInfo(path).fileName(), *kept);
-  if (!copy.isEmpty())
-    passwordsOfCopies().insert(QFileInfo(copy).canonicalFilePath(), file->password);
-  return copy;
+  ImportedFile imported{.path = platform::keepInInbox(QFileInfo(path).fileName(), *kept)};
+  if (!imported.path.isEmpty())
+    passwordsOfCopies().insert(QFileInfo(imported.path).canonicalFilePath(), file->password);
+  return imported;
 }
 
 std::optional<ConnectionLoginInfo> loginInfoFromRdpFile(const RdpFileSettings& file) {

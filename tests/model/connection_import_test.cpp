@@ -129,17 +129,17 @@ TEST_F(ConnectionImportTest, AFileFromOutsideIsKeptWithoutItsPasswordYetItsCopyG
     const QString name = QString("outside-%1.rdp").arg(&content - contents);
     const QString outside = platform::dataFolder() + '/' + name;
     platform::writeFileAtomically(outside, content);
-    const QString copy = importConnectionFile(outside);
+    const QString copy = importConnectionFile(outside).path;
     ASSERT_EQ(copy, platform::inboxFolder() + '/' + name);
     for (const char* secret : {"p:w", "earlier-secret"}) {
       EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside)) << secret;
     }
     expectTheOffice(open(copy));
-    EXPECT_EQ(importConnectionFile(outside), copy) << "the same file keeps its one copy";
-    EXPECT_EQ(importConnectionFile(copy), copy);
+    EXPECT_EQ(importConnectionFile(outside).path, copy) << "the same file keeps its one copy";
+    EXPECT_EQ(importConnectionFile(copy).path, copy);
     QFile::remove(outside);
   }
-  EXPECT_EQ(importConnectionFile(platform::dataFolder() + "/missing.rdp"), "");
+  EXPECT_EQ(importConnectionFile(platform::dataFolder() + "/missing.rdp").path, "");
 }
 
 TEST_F(ConnectionImportTest, AFileThatWouldBeRefusedLeavesNoCopy) {
@@ -152,12 +152,12 @@ TEST_F(ConnectionImportTest, AFileThatWouldBeRefusedLeavesNoCopy) {
     SCOPED_TRACE(content.left(20).toStdString());
     platform::writeFileAtomically(outside, content);
     EXPECT_FALSE(openContent(content)) << "as the list refuses it";
-    EXPECT_EQ(importConnectionFile(outside), "");
+    EXPECT_EQ(importConnectionFile(outside).path, "");
   }
-  EXPECT_EQ(importConnectionFile("/dev/zero"), "");
+  EXPECT_EQ(importConnectionFile("/dev/zero").path, "");
   // The copy is what the list opens, and this one would no longer name a computer at all.
   platform::writeFileAtomically(outside, "tessaravund password:s:full address\n");
-  EXPECT_EQ(importConnectionFile(outside), "");
+  EXPECT_EQ(importConnectionFile(outside).path, "");
   EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
 }
 
@@ -180,7 +180,7 @@ TEST_F(ConnectionImportTest, EveryKindOfLineEndEndsALineInTheFileAndInItsCopy) {
     }
     SCOPED_TRACE(text.toStdString());
     platform::writeFileAtomically(outside, text.toUtf8());
-    const QString copy = importConnectionFile(outside);
+    const QString copy = importConnectionFile(outside).path;
     EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside));
     for (const auto& info : {open(copy), openContent(text.toUtf8())}) {
       ASSERT_TRUE(info);
