@@ -22,9 +22,13 @@ constexpr QLatin1String kDocuments("Documents/");
 // Empty unless the reference names a file that really lies below Documents.
 QString localPath(const QString& reference) {
   // The profile may itself lie in some "Documents" folder, and names may hold percent signs.
-  for (const QString& path : {reference, QUrl(reference).toLocalFile()}) {
+  const QString unescaped = QUrl::fromPercentEncoding(reference.toUtf8());
+  for (const QString& path : {reference, unescaped, QUrl(reference).toLocalFile()}) {
     if (path.startsWith('/') && platform::isInsideDocuments(path)) return path;
   }
+  // A path names that file only; any other "Documents" folder is another one. A file URL may come
+  // from a program that names our file by where it keeps it.
+  if (reference.startsWith('/')) return {};
   const qsizetype position = reference.indexOf(kDocuments);
   if (position < 0) return {};
   const QByteArray relative = reference.mid(position + kDocuments.size()).toUtf8();

@@ -139,6 +139,32 @@ TEST_F(Launch, AFileThatCannotBeOpenedLeavesNoCopyByAnyRoad) {
   EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
 }
 
+// A path names its own file, even in another folder called Documents: never the one of the same
+// name among the program's own.
+TEST_F(Launch, AFileInAnyDocumentsFolderOpensItselfOrNothing) {
+  const test::ScriptedServer own(test::ScriptedServer::staySilent);
+  const test::ScriptedServer namesake(test::ScriptedServer::staySilent);
+  const auto naming = [](const test::ScriptedServer& server) {
+    return "full address:s:127.0.0.1\nserver port:i:" + QByteArray::number(server.port()) + '\n';
+  };
+  test::settleProfile({});
+  platform::writeFileAtomically(platform::documentsFolder() + "/office.rdp", naming(namesake));
+  const QString file = profile.path() + "/home/Documents/office.rdp";
+  platform::writeFileAtomically(file, "tessaravund password:s:X\n");
+  launch(test::kPhonePortrait, file);
+  for (int road = 0; road < 2; ++road) {
+    if (road == 1) app().takeOver(file);
+    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << road;
+    EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
+    answer("OK");
+  }
+  platform::writeFileAtomically(file, naming(own));
+  app().takeOver(file);
+  ASSERT_TRUE(test::spinUntil([&] { return own.connectionCount() == 1; }));
+  EXPECT_EQ(namesake.connectionCount(), 0);
+  disconnect();
+}
+
 // Each of these the session start refuses, with the alert that it gives any computer like it. So
 // nothing of the file is kept or remembered, whether it is opened at launch, handed over by a
 // second start, or opened from Documents by the list itself.

@@ -112,7 +112,8 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
   for (const QString& reference :
        QStringList{outside, "file://" + outside, documents + "/../outside.rdp",
                    "/x/Documents/%2e%2e/outside.rdp", "/x/Documents/Inbox%2F..%2F..%2Foutside.rdp",
-                   documents + "/link.rdp", "tessaravund:file://" + outside}) {
+                   documents + "/link.rdp", "tessaravund:file://" + outside,
+                   "/anywhere/Documents/Inbox/a b.rdp"}) {
     EXPECT_FALSE(open(reference)) << qPrintable(reference);
   }
 }
