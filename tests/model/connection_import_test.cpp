@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QDir>
 #include <QStringEncoder>
 
 #include "platform/files.h"
@@ -141,6 +142,35 @@ TEST_F(ConnectionImportTest, AFileFromOutsideIsKeptWithoutItsPasswordYetItsCopyG
     QFile::remove(outside);
   }
   EXPECT_EQ(importConnectionFile(platform::dataFolder() + "/missing.rdp").path, "");
+}
+
+// The reader takes no password from these lines, yet each holds one in the clear.
+TEST_F(ConnectionImportTest, LinesThatOnlyNameThePasswordAreLeftOutOfTheCopyToo) {
+  using ConnectionManagerHelper::importConnectionFile;
+  using Codec = QStringConverter;
+  const QString others = QString::fromUtf16(
+      u"  Tessaravund Password:S:leading-blanks\r\n"
+      u"\t\u00A0TESSARAVUND PASSWORD:i:other-type\r\n");
+  const QString lines =
+      QString::fromUtf16(u"\uFEFF\u200Btessaravund password:s:second-mark\r\n") + others + kFile;
+  const QByteArray contents[] = {
+      QStringEncoder(Codec::Utf8, Codec::Flag::WriteBom)(lines),
+      QStringEncoder(Codec::Utf16LE, Codec::Flag::WriteBom)(lines),
+      // Read as Latin-1, since it is not UTF-8, so that its second mark is three letters.
+      "\xEF\xBB\xBF\xEF\xBB\xBFtessaravund password:s:second-mark\r\n" +
+          QStringEncoder(Codec::Latin1)(others + kFile)};
+  const QString outside = platform::dataFolder() + "/outside.rdp";
+  for (const QByteArray& content : contents) {
+    SCOPED_TRACE(content.left(8).toHex().toStdString());
+    QDir(platform::inboxFolder()).removeRecursively();
+    platform::writeFileAtomically(outside, content);
+    const QString copy = importConnectionFile(outside).path;
+    ASSERT_EQ(copy, platform::inboxFolder() + "/outside.rdp");
+    for (const char* secret : {"second-mark", "leading-blanks", "other-type"}) {
+      EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside)) << secret;
+    }
+    expectTheOffice(open(copy));
+  }
 }
 
 TEST_F(ConnectionImportTest, AFileThatWouldBeRefusedLeavesNoCopy) {
