@@ -1,4 +1,5 @@
 // A connection file, from its bytes to what starts a session and to the copy kept in the inbox.
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 #include <string_view>
@@ -9,13 +10,36 @@ using namespace zerb;
 
 namespace {
 
-constexpr std::string_view kPasswordName = "tessaravund password:s:";
+constexpr std::string_view kPasswordName = "tessaravund password:";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// Whether a line of these code units starts with the password's name in any letter case. A line
-// starts the text or follows a line feed or a carriage return.
+// What may come before the name on its line: white space and marks, read as UTF-16 units or as
+// Latin-1 bytes, and in bytes also UTF-8's mark.
+template <typename Unit>
+size_t blanksAndMarksAt(std::span<const Unit> units, size_t at) {
+  const size_t start = at;
+  while (at < units.size()) {
+    const QChar character{char16_t(units[at])};
+    if (character.isSpace() || character.category() == QChar::Other_Format ||
+        character == QChar(0xFFFE)) {
+      ++at;
+    } else if (sizeof(Unit) == 1 && units.size() - at >= kUtf8Mark.size() &&
+               std::equal(kUtf8Mark.begin(), kUtf8Mark.end(), units.begin() + at,
+                          [](char mark, Unit unit) { return uint8_t(mark) == unit; })) {
+      at += kUtf8Mark.size();
+    } else {
+      break;
+    }
+  }
+  return at - start;
+}
+
+// Whether a line of these code units names the password in any letter case, after any white space
+// and marks. A line starts the text or follows a line feed or a carriage return.
 template <typename Unit>
 bool holdsPasswordLine(std::span<const Unit> units) {
   const auto startsWithName = [&](size_t at) {
+    at += blanksAndMarksAt(units, at);
     if (units.size() - at < kPasswordName.size()) return false;
     for (size_t i = 0; i < kPasswordName.size(); ++i) {
       const uint32_t unit = units[at + i];

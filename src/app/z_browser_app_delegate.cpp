@@ -36,14 +36,6 @@ bool isConnectionFile(const QString& reference) {
   return reference.endsWith(".rdp", Qt::CaseInsensitive);
 }
 
-// Only files below Documents are ever opened, so one from elsewhere is copied there first. When
-// that fails, the list refuses the original path and tells the user.
-QString broughtIntoDocuments(const QString& reference) {
-  if (!reference.startsWith('/')) return reference;
-  const QString copy = importConnectionFile(reference);
-  return copy.isEmpty() ? reference : copy;
-}
-
 }  // namespace
 
 zBrowserAppDelegate::zBrowserAppDelegate(const QString& launchReference)
@@ -58,7 +50,7 @@ zBrowserAppDelegate::zBrowserAppDelegate(const QString& launchReference)
   const bool introduces = isDeviceIPad() && !opensFile && computerList_->isNewUser();
   setActiveTabBar(introduces ? TabBarMode::Intro : TabBarMode::Home);
   // Before the list first appears, so that it puts no welcome in the session's way.
-  if (opensFile) launchFromWeb(broughtIntoDocuments(launchReference));
+  if (opensFile) openConnectionFile(launchReference);
   window_->setRootViewController(tabs_->tabBarControl());
 }
 
@@ -109,7 +101,20 @@ void zBrowserAppDelegate::handleOpenURL(const QString& reference) {
     showAlert(localized("REMOTE_SESSION_IN_PROGRESS_TITLE"),
               localized("REMOTE_SESSION_IN_PROGRESS"));
   } else if (isConnectionFile(reference)) {
-    launchFromWeb(broughtIntoDocuments(reference));
+    openConnectionFile(reference);
+  }
+}
+
+// Only files below Documents are ever opened, so one from elsewhere is copied there first. One that
+// is not copied gets the alert that the session start would give its computer, or else the list
+// refuses its path and tells the user.
+void zBrowserAppDelegate::openConnectionFile(const QString& reference) {
+  if (!reference.startsWith('/')) return launchFromWeb(reference);
+  const ImportedFile file = importConnectionFile(reference);
+  if (!file.objection.isEmpty()) {
+    showAlert(file.objection);
+  } else {
+    launchFromWeb(file.path.isEmpty() ? reference : file.path);
   }
 }
 

@@ -56,6 +56,7 @@ class zBrowserAppDelegate : public AppDelegate, public platform::LifeCycleDelega
   void loadPreferences();
   void doMainInit();
   void handleOpenURL(const QString& reference);
+  void openConnectionFile(const QString& reference);
 
   // Declared so that each outlives what refers to it.
   CertificatePrompter certificatePrompter_;

@@ -22,9 +22,13 @@ constexpr QLatin1String kDocuments("Documents/");
 // Empty unless the reference names a file that really lies below Documents.
 QString localPath(const QString& reference) {
   // The profile may itself lie in some "Documents" folder, and names may hold percent signs.
-  for (const QString& path : {reference, QUrl(reference).toLocalFile()}) {
+  const QString unescaped = QUrl::fromPercentEncoding(reference.toUtf8());
+  for (const QString& path : {reference, unescaped, QUrl(reference).toLocalFile()}) {
     if (path.startsWith('/') && platform::isInsideDocuments(path)) return path;
   }
+  // A path names that file only; any other "Documents" folder is another one. A file URL may come
+  // from a program that names our file by where it keeps it.
+  if (reference.startsWith('/')) return {};
   const qsizetype position = reference.indexOf(kDocuments);
   if (position < 0) return {};
   const QByteArray relative = reference.mid(position + kDocuments.size()).toUtf8();
@@ -95,17 +99,21 @@ void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportC
               [done](const platform::UrlResponse& response) { done(readFetched(response)); });
 }
 
-QString importConnectionFile(const QString& path) {
-  if (platform::isInsideDocuments(path)) return QFileInfo(path).absoluteFilePath();
+ImportedFile importConnectionFile(const QString& path) {
+  if (platform::isInsideDocuments(path)) return {.path = QFileInfo(path).absoluteFilePath()};
   const QByteArray content = platform::readWholeFile(path, kMaxFileSize).data;
   const std::optional<RdpFileSettings> file = acceptedLocalFile(content);
-  const std::optional<QByteArray> kept = file ? withoutPassword(content) : std::nullopt;
+  if (!file) return {};
+  if (QString objection = objectionToStart(*loginInfoFromRdpFile(*file)); !objection.isEmpty()) {
+    return {.objection = std::move(objection)};
+  }
   // The copy is what the list then opens, so it must pass without the password lines too.
+  const std::optional<QByteArray> kept = withoutPassword(content);
   if (!kept || !acceptedLocalFile(*kept)) return {};
-  const QString copy = platform::keepInInbox(QFileInfo(path).fileName(), *kept);
-  if (!copy.isEmpty())
-    passwordsOfCopies().insert(QFileInfo(copy).canonicalFilePath(), file->password);
-  return copy;
+  ImportedFile imported{.path = platform::keepInInbox(QFileInfo(path).fileName(), *kept)};
+  if (!imported.path.isEmpty())
+    passwordsOfCopies().insert(QFileInfo(imported.path).canonicalFilePath(), file->password);
+  return imported;
 }
 
 std::optional<ConnectionLoginInfo> loginInfoFromRdpFile(const RdpFileSettings& file) {

@@ -18,11 +18,17 @@ using ImportCompletion = std::function<void(const std::optional<ConnectionLoginI
 // drops any earlier fetch.
 void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportCompletion done);
 
+struct ImportedFile {
+  QString path;       // Below Documents, where getUrlParams opens it; empty when there is none.
+  QString objection;  // Why the session start would refuse the file's computer, if it would.
+};
+
 // Gives the path below Documents under which getUrlParams opens the file at `path`: the file itself
 // when it lies there already, else a copy in the inbox without its password, which is kept in
-// memory for this run and given to whoever opens that copy. Empty, with nothing copied, when
-// getUrlParams would refuse the file or it cannot be copied.
-QString importConnectionFile(const QString& path);
+// memory for this run and given to whoever opens that copy. Nothing is copied when getUrlParams
+// would refuse the file, when it cannot be copied, or when objectionToStart refuses its computer,
+// which then comes with the result.
+ImportedFile importConnectionFile(const QString& path);
 
 // Whether getUrlParams would go to the network for it.
 bool isRemoteReference(const QString& reference);

@@ -49,4 +49,9 @@ struct ConnectionLoginInfo {
   static ConnectionLoginInfo fromEntry(const UserConnectionEntry& entry, const QString& password);
 };
 
+// Why a session start refuses `info`, as the message to show; empty when it can start. It names no
+// computer, gives a port in the address or none that is one, or has a text too long to be sent
+// whole. Nothing of a start that this refuses may be kept.
+QString objectionToStart(const ConnectionLoginInfo& info);
+
 }  // namespace zerb

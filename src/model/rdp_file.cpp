@@ -9,6 +9,7 @@
 namespace zerb {
 namespace {
 
+constexpr char kPasswordName[] = "tessaravund password:";
 constexpr char kPasswordPrefix[] = "tessaravund password:s:";
 
 template <typename Value>
@@ -58,8 +59,24 @@ bool isControlCharacter(QChar character) {
   return character < u' ' && !character.isSpace();
 }
 
+// Also where the reader would not take it: after white space or marks, or with another type, the
+// secret would still be in the clear.
 bool isPasswordLine(QStringView line) {
-  return line.startsWith(QLatin1String(kPasswordPrefix), Qt::CaseInsensitive);
+  // A UTF-8 mark in a file that is read as Latin-1.
+  constexpr QStringView kMarkAsLatin1 = u"\u00EF\u00BB\u00BF";
+  const auto isBlankOrMark = [](QChar character) {
+    return character.isSpace() || character.category() == QChar::Other_Format ||
+           character == QChar(0xFFFE);
+  };
+  while (true) {
+    if (!line.isEmpty() && isBlankOrMark(line.front())) {
+      line = line.sliced(1);
+    } else if (line.startsWith(kMarkAsLatin1)) {
+      line = line.sliced(kMarkAsLatin1.size());
+    } else {
+      return line.startsWith(QLatin1String(kPasswordName), Qt::CaseInsensitive);
+    }
+  }
 }
 
 // Calls `visit` with each line of `text`, and with that line and its end.

@@ -36,8 +36,9 @@ bool mentionsFullAddress(const QString& text);
 // Names are matched without regard to case, the last of a name wins, and other lines are ignored.
 RdpFileSettings parseRdpFile(const QString& text);
 
-// The file without the lines from which parseRdpFile would take a password, in the file's own
-// encoding and mark, so never longer than it; the bytes unchanged when it has no such line.
+// The file without the lines that name the password, in any letter case and after any white space
+// or marks, whether parseRdpFile would take one from them or not. It is in the file's own encoding
+// and mark, so never longer than it; the bytes unchanged when it has no such line.
 // nullopt when decodeRdpFile finds no text in it, or would read the rest otherwise.
 std::optional<QByteArray> withoutPassword(const QByteArray& content);
 

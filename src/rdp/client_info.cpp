@@ -23,9 +23,6 @@ constexpr uint32_t kAlwaysEncrypts = 0x00004000;
 constexpr uint32_t kHasWheel = 0x00020000;
 constexpr uint32_t kNoSound = 0x00080000;
 
-// In UTF-16 units, without the terminator.
-constexpr size_t kMaxTextLength = 255;
-
 struct TextField {
   const char* name;
   std::string ClientSettings::*text;
@@ -71,9 +68,9 @@ void writeTimeZone(ByteWriter& out) {
 
 bool checkClientInfo(const ClientSettings& settings) {
   for (const TextField& field : kTextFields) {
-    if (toUtf16(settings.*field.text).size() <= kMaxTextLength) continue;
+    if (toUtf16(settings.*field.text).size() <= kMaxClientInfoText) continue;
     client_err_printf("The %s is too long: it may have %zu characters at most.\n", field.name,
-                      kMaxTextLength);
+                      kMaxClientInfoText);
     return false;
   }
   return true;

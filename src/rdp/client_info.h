@@ -7,6 +7,9 @@
 
 namespace zerb::rdpcore {
 
+// The longest text that the message carries, in UTF-16 units without the terminator.
+inline constexpr size_t kMaxClientInfoText = 255;
+
 // False, with a message in the error log, when a text is longer than the message can carry.
 bool checkClientInfo(const ClientSettings& settings);
 

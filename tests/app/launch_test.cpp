@@ -139,6 +139,85 @@ TEST_F(Launch, AFileThatCannotBeOpenedLeavesNoCopyByAnyRoad) {
   EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
 }
 
+// A path names its own file, even in another folder called Documents: never the one of the same
+// name among the program's own.
+TEST_F(Launch, AFileInAnyDocumentsFolderOpensItselfOrNothing) {
+  const test::ScriptedServer own(test::ScriptedServer::staySilent);
+  const test::ScriptedServer namesake(test::ScriptedServer::staySilent);
+  const auto naming = [](const test::ScriptedServer& server) {
+    return "full address:s:127.0.0.1\nserver port:i:" + QByteArray::number(server.port()) + '\n';
+  };
+  test::settleProfile({});
+  platform::writeFileAtomically(platform::documentsFolder() + "/office.rdp", naming(namesake));
+  const QString file = profile.path() + "/home/Documents/office.rdp";
+  platform::writeFileAtomically(file, "tessaravund password:s:X\n");
+  launch(test::kPhonePortrait, file);
+  for (int road = 0; road < 2; ++road) {
+    if (road == 1) app().takeOver(file);
+    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << road;
+    EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
+    answer("OK");
+  }
+  platform::writeFileAtomically(file, naming(own));
+  app().takeOver(file);
+  ASSERT_TRUE(test::spinUntil([&] { return own.connectionCount() == 1; }));
+  EXPECT_EQ(namesake.connectionCount(), 0);
+  disconnect();
+}
+
+// Each of these the session start refuses, with the alert that it gives any computer like it. So
+// nothing of the file is kept or remembered, whether it is opened at launch, handed over by a
+// second start, or opened from Documents by the list itself.
+TEST_F(Launch, AFileWhoseComputerTheStartRefusesLeavesNothingBehind) {
+  const QByteArray host = "full address:s:127.0.0.1\n";
+  const QByteArray huge(1000 * 1000, 'x');
+  const auto tooLong = [](const char* text) {
+    return localized("CONNECTION_TEXT_TOO_LONG", {localized(text), "255"});
+  };
+  const struct {
+    QByteArray content;
+    QString alert;
+    QString user;
+  } cases[] = {
+      {"full address:s:\n", localized("NO_HOST_NAME_FOUND_ERROR"), ""},
+      {"full address:s:   \nusername:s:u", localized("NO_HOST_NAME_FOUND_ERROR"), "u"},
+      {"full address:s:127.0.0.1:3389\n", localized("Error_MSG_Column_Found_In_URL"), ""},
+      {host + "username:s:" + huge, tooLong("CONNECTION_TEXT_USER_NAME"), huge},
+      {host + "username:s:u\ntessaravund password:s:" + huge, tooLong("CONNECTION_TEXT_PASSWORD"),
+       "u"},
+      {host + "username:s:v\ndomain:s:" + huge, tooLong("CONNECTION_TEXT_DOMAIN"), "v"},
+  };
+  test::settleProfile({});
+  const QString keychainFile = platform::dataFolder() + "/keychain.items";
+  const qsizetype keychainSize = platform::readWholeFile(keychainFile).data.size();
+  const QString outside = profile.path() + "/elsewhere/file.rdp";
+  const QString inside = platform::documentsFolder() + "/file.rdp";
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.content.left(40).toStdString());
+    platform::writeFileAtomically(outside, each.content);
+    platform::writeFileAtomically(inside, each.content);
+    launch(test::kPhonePortrait, outside);
+    for (int road = 0; road < 3; ++road) {
+      if (road == 1) app().takeOver(outside);
+      if (road == 2) app().launchFromWeb(inside);
+      ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << road;
+      EXPECT_EQ(alertMessage(), each.alert) << road;
+      answer("OK");
+      test::settle();
+      EXPECT_FALSE(isInSession()) << road;
+    }
+    EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
+    EXPECT_FALSE(
+        getSessionPassword(QString::fromUtf8(each.content.mid(15).split('\n')[0]), each.user));
+    EXPECT_EQ(getSettingsItem(setting::kLastHost), std::nullopt);
+  }
+  quit();
+  EXPECT_EQ(platform::readWholeFile(keychainFile).data.size(), keychainSize);
+  EXPECT_TRUE(saveManualConnectionData({std::make_shared<UserConnectionEntry>(
+                                           test::localComputer(ConnectionKind::Rdp, "Desk", 3389))},
+                                       store_key::kSavedComputers));
+}
+
 TEST_F(Launch, StatisticsGoOutOnceADayAndOnlyWithConsentAndAService) {
   test::Nginx service({.postPaths = {"/upload/iphone"}});
   TestClock clock;

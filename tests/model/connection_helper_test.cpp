@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "model/connection_login_info.h"
 #include "model/current_host.h"
 #include "model/data_network_preflight.h"
 #include "model/device_queries.h"
@@ -8,6 +9,7 @@
 #include "model/text_helpers.h"
 #include "platform/notifications.h"
 #include "platform/services.h"
+#include "platform/strings.h"
 #include "support/nginx.h"
 #include "support/ports.h"
 #include "support/qt/screen_test.h"
@@ -34,6 +36,29 @@ TEST(ConnectionHelper, TablesAndAddressRulesFollowTheDevice) {
   EXPECT_EQ(getResolutionWidthHeight(99), QSize(768, 1024));
   EXPECT_TRUE(isURLValid("example.d") && isURLValid("intranet/wiki"));
   EXPECT_FALSE(isURLValid(QString(5000, 'a')));
+}
+
+// The logon carries each text whole or not at all; a VNC server takes none of them but the address.
+TEST(ConnectionHelper, AStartIsRefusedForWhatCouldNotReachItsComputerWhole) {
+  const QString longest(255, u'\u00E9');
+  const QString tooLong = longest + 'x';
+  const auto objection = [](QString ConnectionLoginInfo::*text, const QString& value, bool vnc) {
+    ConnectionLoginInfo info{.host = "desk", .isVnc = vnc};
+    info.*text = value;
+    return objectionToStart(info);
+  };
+  for (const auto text : {&ConnectionLoginInfo::host, &ConnectionLoginInfo::username,
+                          &ConnectionLoginInfo::password, &ConnectionLoginInfo::domain,
+                          &ConnectionLoginInfo::shell, &ConnectionLoginInfo::workingDirectory}) {
+    const bool isHost = text == &ConnectionLoginInfo::host;
+    EXPECT_EQ(objection(text, longest, false), "");
+    EXPECT_THAT(objection(text, tooLong, false).toStdString(), testing::HasSubstr("255"));
+    EXPECT_EQ(objection(text, tooLong, true).isEmpty(), !isHost);
+  }
+  for (const QString& host : {"", " ", "\t \u3000", "desk:3390"}) {
+    EXPECT_NE(objection(&ConnectionLoginInfo::host, host, false), "") << host.toStdString();
+  }
+  EXPECT_EQ(objectionToStart({.host = "desk", .port = 0}), localized("INVALID_PORT"));
 }
 
 TEST(ConnectionHelper, FindsAddresses) {

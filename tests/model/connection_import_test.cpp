@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QDir>
 #include <QStringEncoder>
 
 #include "platform/files.h"
@@ -112,7 +113,8 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
   for (const QString& reference :
        QStringList{outside, "file://" + outside, documents + "/../outside.rdp",
                    "/x/Documents/%2e%2e/outside.rdp", "/x/Documents/Inbox%2F..%2F..%2Foutside.rdp",
-                   documents + "/link.rdp", "tessaravund:file://" + outside}) {
+                   documents + "/link.rdp", "tessaravund:file://" + outside,
+                   "/anywhere/Documents/Inbox/a b.rdp"}) {
     EXPECT_FALSE(open(reference)) << qPrintable(reference);
   }
 }
@@ -129,17 +131,46 @@ TEST_F(ConnectionImportTest, AFileFromOutsideIsKeptWithoutItsPasswordYetItsCopyG
     const QString name = QString("outside-%1.rdp").arg(&content - contents);
     const QString outside = platform::dataFolder() + '/' + name;
     platform::writeFileAtomically(outside, content);
-    const QString copy = importConnectionFile(outside);
+    const QString copy = importConnectionFile(outside).path;
     ASSERT_EQ(copy, platform::inboxFolder() + '/' + name);
     for (const char* secret : {"p:w", "earlier-secret"}) {
       EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside)) << secret;
     }
     expectTheOffice(open(copy));
-    EXPECT_EQ(importConnectionFile(outside), copy) << "the same file keeps its one copy";
-    EXPECT_EQ(importConnectionFile(copy), copy);
+    EXPECT_EQ(importConnectionFile(outside).path, copy) << "the same file keeps its one copy";
+    EXPECT_EQ(importConnectionFile(copy).path, copy);
     QFile::remove(outside);
   }
-  EXPECT_EQ(importConnectionFile(platform::dataFolder() + "/missing.rdp"), "");
+  EXPECT_EQ(importConnectionFile(platform::dataFolder() + "/missing.rdp").path, "");
+}
+
+// The reader takes no password from these lines, yet each holds one in the clear.
+TEST_F(ConnectionImportTest, LinesThatOnlyNameThePasswordAreLeftOutOfTheCopyToo) {
+  using ConnectionManagerHelper::importConnectionFile;
+  using Codec = QStringConverter;
+  const QString others = QString::fromUtf16(
+      u"  Tessaravund Password:S:leading-blanks\r\n"
+      u"\t\u00A0TESSARAVUND PASSWORD:i:other-type\r\n");
+  const QString lines =
+      QString::fromUtf16(u"\uFEFF\u200Btessaravund password:s:second-mark\r\n") + others + kFile;
+  const QByteArray contents[] = {
+      QStringEncoder(Codec::Utf8, Codec::Flag::WriteBom)(lines),
+      QStringEncoder(Codec::Utf16LE, Codec::Flag::WriteBom)(lines),
+      // Read as Latin-1, since it is not UTF-8, so that its second mark is three letters.
+      "\xEF\xBB\xBF\xEF\xBB\xBFtessaravund password:s:second-mark\r\n" +
+          QStringEncoder(Codec::Latin1)(others + kFile)};
+  const QString outside = platform::dataFolder() + "/outside.rdp";
+  for (const QByteArray& content : contents) {
+    SCOPED_TRACE(content.left(8).toHex().toStdString());
+    QDir(platform::inboxFolder()).removeRecursively();
+    platform::writeFileAtomically(outside, content);
+    const QString copy = importConnectionFile(outside).path;
+    ASSERT_EQ(copy, platform::inboxFolder() + "/outside.rdp");
+    for (const char* secret : {"second-mark", "leading-blanks", "other-type"}) {
+      EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside)) << secret;
+    }
+    expectTheOffice(open(copy));
+  }
 }
 
 TEST_F(ConnectionImportTest, AFileThatWouldBeRefusedLeavesNoCopy) {
@@ -152,12 +183,12 @@ TEST_F(ConnectionImportTest, AFileThatWouldBeRefusedLeavesNoCopy) {
     SCOPED_TRACE(content.left(20).toStdString());
     platform::writeFileAtomically(outside, content);
     EXPECT_FALSE(openContent(content)) << "as the list refuses it";
-    EXPECT_EQ(importConnectionFile(outside), "");
+    EXPECT_EQ(importConnectionFile(outside).path, "");
   }
-  EXPECT_EQ(importConnectionFile("/dev/zero"), "");
+  EXPECT_EQ(importConnectionFile("/dev/zero").path, "");
   // The copy is what the list opens, and this one would no longer name a computer at all.
   platform::writeFileAtomically(outside, "tessaravund password:s:full address\n");
-  EXPECT_EQ(importConnectionFile(outside), "");
+  EXPECT_EQ(importConnectionFile(outside).path, "");
   EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
 }
 
@@ -180,7 +211,7 @@ TEST_F(ConnectionImportTest, EveryKindOfLineEndEndsALineInTheFileAndInItsCopy) {
     }
     SCOPED_TRACE(text.toStdString());
     platform::writeFileAtomically(outside, text.toUtf8());
-    const QString copy = importConnectionFile(outside);
+    const QString copy = importConnectionFile(outside).path;
     EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside));
     for (const auto& info : {open(copy), openContent(text.toUtf8())}) {
       ASSERT_TRUE(info);

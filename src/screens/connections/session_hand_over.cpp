@@ -5,7 +5,6 @@
 #include "model/current_host.h"
 #include "model/settings_access.h"
 #include "platform/device.h"
-#include "platform/strings.h"
 #include "screens/common/alerts.h"
 #include "screens/common/app_delegate.h"
 #include "screens/session/main_zerb_rdp_view_controller.h"
@@ -15,13 +14,6 @@
 
 namespace zerb {
 namespace {
-
-// The key of the message that refuses it; null when it can be used.
-const char* objectionTo(const ConnectionLoginInfo& info) {
-  if (info.host.isEmpty()) return "NO_HOST_NAME_FOUND_ERROR";
-  if (info.host.contains(':')) return "Error_MSG_Column_Found_In_URL";
-  return isValidPort(info.port) ? nullptr : "INVALID_PORT";
-}
 
 void leaveCurrentComputer(MainZerbRDPViewController& screen) {
   if (gConnectedFlag && !gKilledConnectionFlag) {
@@ -55,8 +47,8 @@ void pushSessionScreen(MainZerbRDPViewController& screen) {
 }  // namespace
 
 void handleLoginOnMainThread(const ConnectionLoginInfo& info) {
-  if (const char* objection = objectionTo(info)) {
-    ConnectionManagerHelper::showAlert(localized(objection));
+  if (const QString objection = objectionToStart(info); !objection.isEmpty()) {
+    ConnectionManagerHelper::showAlert(objection);
     return;
   }
   MainZerbRDPViewController* screen = appDelegate().userLocalViewController();

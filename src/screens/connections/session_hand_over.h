@@ -5,8 +5,9 @@
 
 namespace zerb {
 
-// Refuses an address that cannot be used, with an alert. Otherwise it ends a session to another
-// computer, makes this one the current host and pushes the session screen, which connects.
+// Refuses, with an alert, what objectionToStart refuses, before anything is kept. Otherwise it ends
+// a session to another computer, makes this one the current host and pushes the session screen,
+// which connects.
 void handleLoginOnMainThread(const ConnectionLoginInfo& info);
 
 // Shows the session screen again if it asked for that when it left. True when it did.
