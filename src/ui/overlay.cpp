@@ -30,15 +30,20 @@ QRegion cornerMask(QSize size) {
   return path.toFillPolygon().toPolygon();
 }
 
+// Half the width of the arrow where it leaves the panel.
+constexpr qreal kArrowHalfBase = kArrowLength + 1;
+
 QPolygonF arrow(const QRectF& panel, const QRectF& target) {
-  constexpr qreal kCornerRoom = theme::kPanelRadius + kArrowLength;
+  // Between a rounded corner and the arrow beside it lies a short straight edge.
+  constexpr qreal kStraight = 2;
+  constexpr qreal kCornerRoom = theme::kPanelRadius + kStraight + kArrowHalfBase;
   const auto within = [](qreal value, qreal low, qreal high) {
     return qMax(low + kCornerRoom, qMin(value, high - kCornerRoom));
   };
   const qreal x = within(target.center().x(), panel.left(), panel.right());
   const qreal y = within(target.center().y(), panel.top(), panel.bottom());
   const auto triangle = [](QPointF base, QPointF direction) {
-    const QPointF side = direction.transposed() * (kArrowLength + 1);
+    const QPointF side = direction.transposed() * kArrowHalfBase;
     return QPolygonF(
         {base - direction - side, base + direction * kArrowLength, base - direction + side});
   };

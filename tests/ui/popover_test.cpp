@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "support/qt/screen_test.h"
+#include "ui/alert.h"
 #include "ui/bars.h"
 #include "ui/controls.h"
 #include "ui/navigation_controller.h"
@@ -197,6 +198,49 @@ TEST_F(Popovers, EachCornerAndTheArrowTakeTheColourOfTheBarOverThem) {
         }
       }
       dark->dismissModalViewController(false);
+    }
+  }
+}
+
+// A sheet or popover opened from a button in a corner of the window moves its arrow along the
+// edge, but no further than where the rounded corner has ended and a straight edge has begun.
+TEST_F(Popovers, AnArrowBesideACornerBeginsWhereTheCurveHasEnded) {
+  useForm(kTabletLandscape);
+  const auto dark = std::make_shared<Dark>();
+  show(dark);
+  const QRect window = dark->view()->rect();
+  const QRect corners[] = {{window.bottomLeft() - QPoint(0, 43), QSize(44, 44)},
+                           {window.topRight() - QPoint(43, 0), QSize(44, 44)}};
+  for (const QRect& button : corners) {
+    const bool below = button.top() == 0;
+    const bool fromLeft = button.left() == 0;
+    for (const bool sheet : {true, false}) {
+      Popover popover(std::make_shared<PageBetweenBars>(BarStyles{}), nullptr);
+      auto* actions = new ActionSheet({}, {"One", "Two"}, dark.get());
+      if (sheet) {
+        actions->showFromRect(button, dark->view());
+      } else {
+        popover.presentFromRect(button, dark->view(), false);
+      }
+      settle();
+      ASSERT_TRUE(this->window().topOverlay());
+      const QRect panel = this->window().topOverlay()->panel()->geometry();
+      const QImage picture = this->window().grab().toImage();
+      const int scale = qRound(picture.devicePixelRatio());
+      // The device row just outside the edge that the arrow leaves from.
+      const int row = below ? panel.top() * scale - 1 : (panel.bottom() + 1) * scale;
+      QStringList lit;
+      for (int along = 0; along < (theme::kPanelRadius + 2) * scale; ++along) {
+        const int x =
+            fromLeft ? panel.left() * scale + along : (panel.right() + 1) * scale - 1 - along;
+        const QColor colour = picture.pixelColor(x, row);
+        if (qMax(colour.red(), qMax(colour.green(), colour.blue())) > 60)
+          lit << QString("(%1,%2) %3").arg(x).arg(row).arg(colour.name());
+      }
+      EXPECT_EQ(lit.join(' ').toStdString(), "")
+          << (sheet ? "sheet" : "popover") << (below ? " below " : " above ") << "a button at the "
+          << (fromLeft ? "left" : "right");
+      actions->dismiss(false);
     }
   }
 }
