@@ -77,6 +77,10 @@ void Bar::setBarStyle(Style style) {
   update();
 }
 
+QColor Bar::colour() const {
+  return style_ == Style::Navy ? theme::kNavy : theme::kDarkPanel;
+}
+
 void Bar::host(const QList<QWidget*>& views) {
   for (const QPointer<QWidget>& view : std::exchange(hosted_, {views.begin(), views.end()})) {
     if (!view || views.contains(view) || view->parentWidget() != this) continue;
@@ -98,7 +102,7 @@ void Bar::follow(BarButtonItem* item) {
 }
 
 void Bar::paintEvent(QPaintEvent*) {
-  QPainter(this).fillRect(rect(), style_ == Style::Navy ? theme::kNavy : theme::kDarkPanel);
+  QPainter(this).fillRect(rect(), colour());
 }
 
 void Bar::resizeEvent(QResizeEvent*) {

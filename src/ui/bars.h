@@ -16,6 +16,8 @@ class Bar : public QWidget {
 
   ~Bar() override;
   void setBarStyle(Style style);
+  // What the bar is filled with; a translucent colour lets the bar's background show a little.
+  QColor colour() const;
 
  protected:
   Bar(int height, QWidget* parent);

@@ -30,15 +30,20 @@ QRegion cornerMask(QSize size) {
   return path.toFillPolygon().toPolygon();
 }
 
+// Half the width of the arrow where it leaves the panel.
+constexpr qreal kArrowHalfBase = kArrowLength + 1;
+
 QPolygonF arrow(const QRectF& panel, const QRectF& target) {
-  constexpr qreal kCornerRoom = theme::kPanelRadius + kArrowLength;
+  // Between a rounded corner and the arrow beside it lies a short straight edge.
+  constexpr qreal kStraight = 2;
+  constexpr qreal kCornerRoom = theme::kPanelRadius + kStraight + kArrowHalfBase;
   const auto within = [](qreal value, qreal low, qreal high) {
     return qMax(low + kCornerRoom, qMin(value, high - kCornerRoom));
   };
   const qreal x = within(target.center().x(), panel.left(), panel.right());
   const qreal y = within(target.center().y(), panel.top(), panel.bottom());
   const auto triangle = [](QPointF base, QPointF direction) {
-    const QPointF side = direction.transposed() * (kArrowLength + 1);
+    const QPointF side = direction.transposed() * kArrowHalfBase;
     return QPolygonF(
         {base - direction - side, base + direction * kArrowLength, base - direction + side});
   };
@@ -60,15 +65,15 @@ void paintShadow(QPainter& painter, const QRectF& frame) {
   }
 }
 
-// The height of the visible bar that spans the panel's top or bottom edge, or 0.
-int barAlong(const QWidget* panel, Qt::Edge edge) {
+// The visible bar that spans the panel's top or bottom edge, if any.
+const Bar* barAlong(const QWidget* panel, Qt::Edge edge) {
   for (const Bar* bar : panel->findChildren<Bar*>()) {
     const QRect frame(bar->mapTo(panel, QPoint()), bar->size());
     const bool along =
         edge == Qt::TopEdge ? frame.top() == 0 : frame.bottom() == panel->height() - 1;
-    if (bar->isVisible() && along && frame.width() == panel->width()) return frame.height();
+    if (bar->isVisible() && along && frame.width() == panel->width()) return bar;
   }
-  return 0;
+  return nullptr;
 }
 
 }  // namespace
@@ -118,24 +123,32 @@ void Overlay::paintEvent(QPaintEvent*) {
 }
 
 // The mask leaves the card's smooth corners showing, so where a bar runs along the top or the
-// bottom of the panel, the card takes the bar's colour there.
+// bottom of the panel, the card there, and the arrow that starts from that bar, take the colour
+// that the bar shows.
 void Overlay::paintCard(QPainter& painter) const {
   const QRectF frame = panel_->geometry();
   paintShadow(painter, frame);
-  const int topBar = barAlong(panel_, Qt::TopEdge);
-  const int bottomBar = barAlong(panel_, Qt::BottomEdge);
-  const QRectF upper(frame.topLeft(), QSizeF(frame.width(), topBar));
-  const QRectF lower(frame.left(), frame.bottom() - bottomBar, frame.width(), bottomBar);
+  const Bar* topBar = barAlong(panel_, Qt::TopEdge);
+  const Bar* bottomBar = barAlong(panel_, Qt::BottomEdge);
+  // A translucent bar lies over the panel, which has the card's colour.
+  const auto shown = [this](const Bar* bar) {
+    return bar ? mix(card_, bar->colour(), bar->colour().alphaF()) : card_;
+  };
+  const QRectF upper(frame.topLeft(), QSizeF(frame.width(), topBar ? topBar->height() : 0));
+  const int bottomHeight = bottomBar ? bottomBar->height() : 0;
+  const QRectF lower(frame.left(), frame.bottom() - bottomHeight, frame.width(), bottomHeight);
   const qreal radius = theme::kPanelRadius;
   fillRounded(painter, frame.adjusted(0, topBar ? radius : 0, 0, bottomBar ? -radius : 0), radius,
               card_);
-  if (topBar) fillRounded(painter, upper, radius, theme::kNavy);
-  if (bottomBar) fillRounded(painter, lower, radius, theme::kNavy);
+  if (topBar) fillRounded(painter, upper, radius, shown(topBar));
+  if (bottomBar) fillRounded(painter, lower, radius, shown(bottomBar));
   if (arrowTarget_.isValid()) {
     const QPolygonF pointer = arrow(frame, arrowTarget_);
     const qreal y = pointer.boundingRect().center().y();
-    const bool onBar = (topBar && y < upper.bottom()) || (bottomBar && y > lower.top());
-    painter.setBrush(onBar ? theme::kNavy : card_);
+    const Bar* under = topBar && y < upper.bottom()   ? topBar
+                       : bottomBar && y > lower.top() ? bottomBar
+                                                      : nullptr;
+    painter.setBrush(shown(under));
     painter.drawPolygon(pointer);
   }
 }

@@ -57,7 +57,9 @@ void TableRow::paintEvent(QPaintEvent*) {
   painter.fillPath(shape, !marked ? theme::kSurface : filled ? theme::kAccent : theme::kSelection);
   if (isPressedRow()) painter.fillPath(shape, filled ? theme::kAccent : theme::kPressed);
   // A pressed row's fill covers its separator, which would otherwise notch it beside the inset.
-  if (!state_.lifted && !isPressedRow() && !(state_.last && state_.grouped)) {
+  // The last row's separator sets a plain list off from what follows, as a selected row's fill
+  // already does.
+  if (!state_.lifted && !isPressedRow() && !(state_.last && (state_.grouped || state_.selected))) {
     const int indent = state_.last ? 0 : cell_->x() + cell_->textRect_.left();
     drawHairline(painter, QRectF(indent, height() - 1 / devicePixelRatioF(), width() - indent, 0),
                  theme::kSeparator);

@@ -28,6 +28,13 @@ int IpadSettingsMasterListViewController::numberOfRowsInSection(int) {
   return static_cast<int>(settingsSections().size());
 }
 
+// The rows fill the popover: the last one takes the height that the others leave.
+int IpadSettingsMasterListViewController::heightForRow(ui::IndexPath path) {
+  const int rows = numberOfRowsInSection(path.section);
+  if (path.row < rows - 1) return kMasterRowHeight;
+  return qMax(kMasterRowHeight, kMasterPopoverSize.height() - (rows - 1) * kMasterRowHeight);
+}
+
 std::unique_ptr<ui::TableCell> IpadSettingsMasterListViewController::cellForRow(
     ui::IndexPath path) {
   const SettingsSection& section = settingsSections().at(path.row);

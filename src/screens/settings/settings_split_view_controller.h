@@ -17,6 +17,7 @@ class IpadSettingsMasterListViewController : public ui::TableViewController {
  private:
   void viewWillAppear(bool animated) override;
   int numberOfRowsInSection(int section) override;
+  int heightForRow(ui::IndexPath path) override;
   std::unique_ptr<ui::TableCell> cellForRow(ui::IndexPath path) override;
   void didSelectRow(ui::IndexPath path) override;
 

@@ -42,6 +42,8 @@ class Help : public test::AppTest {
     auto* page = first<QTextBrowser>();
     QTextCursor cursor = page->document()->find(text);
     cursor.setPosition(cursor.position() - 2);
+    page->setTextCursor(cursor);
+    page->ensureCursorVisible();
     tapAt(page->viewport(), page->cursorRect(cursor).center());
     test::settle();
   }
@@ -79,6 +81,11 @@ TEST_F(Help, EveryRowLeadsSomewhereFromTheTabAndFromASession) {
     answer("Help");
     visitEveryRow(true);
     screenshot("help-in-session");
+    tap("Questions and Answers");
+    followLink("Support Centre");
+    ASSERT_TRUE(sees("Previous page"));
+    screenshot("help-page-in-session");
+    pressKey(Qt::Key_Escape);
     if (phone) {
       pressKey(Qt::Key_Escape);
     } else {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <QTest>
+
 #include "model/application_defaults.h"
 #include "model/connection_store.h"
 #include "model/counters.h"
@@ -15,6 +17,9 @@
 #include "support/qt/screen_test.h"
 #include "support/qt/test_profile.h"
 #include "ui/navigation_controller.h"
+#include "ui/overlay.h"
+#include "ui/table_cell.h"
+#include "ui/table_view.h"
 
 namespace zerb {
 namespace {
@@ -262,6 +267,40 @@ TEST_F(Settings, TheRatingIsAskedForAfterSixSessionsAndOnlyWithAReviewPage) {
   EXPECT_THAT(profile_.startedPrograms,
               ElementsAre(ElementsAre("xdg-open", "https://reviews.example.test/")));
   EXPECT_FALSE(asksAfter(6));
+}
+
+// The four rows fill the tablet's popover: under the last row, pressed or chosen, no line of
+// another colour shows before the popover's edge.
+TEST_F(Settings, TheLastSectionRowReachesThePopoversEdgePressedOrChosen) {
+  open(test::kTabletPortrait);
+  for (const bool pressed : {true, false}) {
+    if (!pressed) chooseSection("Security");
+    tap("Settings");
+    ui::Overlay* popover = window().topOverlay();
+    auto* table = popover ? popover->findChild<ui::TableView*>() : nullptr;
+    ASSERT_TRUE(table);
+    QWidget* row = table->cellForRow({0, 3})->parentWidget();
+    if (pressed) QTest::mousePress(row, Qt::LeftButton, {}, row->rect().center());
+    const QImage picture = window().grab().toImage();
+    screenshot(pressed ? "settings-master-last-pressed" : "settings-master-last-chosen");
+    if (pressed) QTest::mouseRelease(row, Qt::LeftButton, {}, row->rect().center());
+    const int scale = qRound(picture.devicePixelRatio());
+    const QRect panel = popover->panel()->geometry();
+    const QRect frame(row->mapTo(&window(), QPoint()), row->size());
+    const int clear = ui::theme::kPanelRadius + 6;
+    for (const int x : {panel.left() + clear, panel.center().x(), panel.right() - clear}) {
+      const QColor fill = picture.pixelColor(x * scale, (frame.bottom() - 8) * scale);
+      QStringList other;
+      for (int y = (frame.bottom() - 8) * scale; y < (panel.bottom() + 1) * scale; ++y) {
+        if (picture.pixelColor(x * scale, y) != fill)
+          other << QString("%1 %2").arg(y).arg(picture.pixelColor(x * scale, y).name());
+      }
+      EXPECT_EQ(other.join(", ").toStdString(), "")
+          << (pressed ? "pressed" : "chosen") << " at " << x << ", filled with "
+          << fill.name().toStdString();
+    }
+    if (popover->isOpen()) pressKey(Qt::Key_Escape);
+  }
 }
 
 TEST_F(Settings, Screenshots) {
