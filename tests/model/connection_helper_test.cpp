@@ -55,8 +55,8 @@ TEST(ConnectionHelper, AStartIsRefusedForWhatCouldNotReachItsComputerWhole) {
     EXPECT_THAT(objection(text, tooLong, false).toStdString(), testing::HasSubstr("255"));
     EXPECT_EQ(objection(text, tooLong, true).isEmpty(), !isHost);
   }
-  for (const QString& host : {"", " ", "\t \u3000", "desk:3390"}) {
-    EXPECT_NE(objection(&ConnectionLoginInfo::host, host, false), "") << host.toStdString();
+  for (const char* host : {"", " ", "\t \u3000", "desk:3390"}) {
+    EXPECT_NE(objection(&ConnectionLoginInfo::host, host, false), "") << host;
   }
   EXPECT_EQ(objectionToStart({.host = "desk", .port = 0}), localized("INVALID_PORT"));
 }
