@@ -112,7 +112,7 @@ void zBrowserAppDelegate::openConnectionFile(const QString& reference) {
   if (!reference.startsWith('/')) return launchFromWeb(reference);
   const ImportedFile file = importConnectionFile(reference);
   if (!file.objection.isEmpty()) {
-    showAlert(file.objection);
+    computerList_->refuseLaunch(file.objection);
   } else {
     launchFromWeb(file.path.isEmpty() ? reference : file.path);
   }

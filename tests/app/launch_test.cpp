@@ -188,6 +188,8 @@ TEST_F(Launch, AFileWhoseComputerTheStartRefusesLeavesNothingBehind) {
       {host + "username:s:v\ndomain:s:" + huge, tooLong("CONNECTION_TEXT_DOMAIN"), "v"},
   };
   test::settleProfile({});
+  // A start from a file puts no welcome in its way, refused or not.
+  setSettingsBool(true, setting::kShowInfoPage);
   const QString keychainFile = platform::dataFolder() + "/keychain.items";
   const qsizetype keychainSize = platform::readWholeFile(keychainFile).data.size();
   const QString outside = profile.path() + "/elsewhere/file.rdp";
@@ -196,7 +198,7 @@ TEST_F(Launch, AFileWhoseComputerTheStartRefusesLeavesNothingBehind) {
     SCOPED_TRACE(each.content.left(40).toStdString());
     platform::writeFileAtomically(outside, each.content);
     platform::writeFileAtomically(inside, each.content);
-    launch(test::kPhonePortrait, outside);
+    launch(test::kTabletLandscape, outside);
     for (int road = 0; road < 3; ++road) {
       if (road == 1) app().takeOver(outside);
       if (road == 2) app().launchFromWeb(inside);
@@ -205,6 +207,7 @@ TEST_F(Launch, AFileWhoseComputerTheStartRefusesLeavesNothingBehind) {
       answer("OK");
       test::settle();
       EXPECT_FALSE(isInSession()) << road;
+      EXPECT_FALSE(sees(localized("INFO_PAGE_SHOW_NEXT_TIME"))) << road;
     }
     EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
     EXPECT_FALSE(

@@ -5,6 +5,7 @@
 #include "model/discovered_computers.h"
 #include "model/notification_names.h"
 #include "model/settings_access.h"
+#include "platform/main_thread.h"
 #include "platform/strings.h"
 #include "screens/common/alerts.h"
 #include "screens/common/app_delegate.h"
@@ -131,17 +132,27 @@ void ComputerListViewController::willRotateToInterfaceOrientation(ui::Orientatio
 
 void ComputerListViewController::launchFromWeb(const QString& reference) {
   didLaunchFromWeb_ = true;
-  // An editor closes by its own road, so that a new computer is not dropped unasked.
   launcher_->launchFromWeb(reference, [this, self = QPointer(this)](ui::Action start) {
+    if (self) makeWayForLaunch(std::move(start));
+  });
+}
+
+void ComputerListViewController::refuseLaunch(const QString& message) {
+  didLaunchFromWeb_ = true;
+  // As the session start would give it: once the event that led here is done.
+  makeWayForLaunch(
+      [this, message] { platform::postToMainThread(this, [message] { showAlert(message); }); });
+}
+
+// An editor closes by its own road, so that a new computer is not dropped unasked.
+void ComputerListViewController::makeWayForLaunch(ui::Action then) {
+  listView_->closePresentedEditor([this, self = QPointer(this), then = std::move(then)] {
     if (!self) return;
-    listView_->closePresentedEditor([this, self, start = std::move(start)] {
-      if (!self) return;
-      closeAddPopup();
-      dismissConnectionPopover();
-      dismissSetupUI();
-      appDelegate().dismissSetupUI();
-      start();
-    });
+    closeAddPopup();
+    dismissConnectionPopover();
+    dismissSetupUI();
+    appDelegate().dismissSetupUI();
+    then();
   });
 }
 

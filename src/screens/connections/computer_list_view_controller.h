@@ -28,6 +28,9 @@ class ComputerListViewController : public ui::ViewController {
 
   // Starts a session from a connection file: a path below Documents, or a URL.
   void launchFromWeb(const QString& reference);
+  // Takes the place of such a start that is refused before it begins: the same way is made for it,
+  // and the alert shows `message`.
+  void refuseLaunch(const QString& message);
   bool didLaunchFromWeb() const { return didLaunchFromWeb_; }
 
   // Starts a session to the computer that the tablet's summary shows.
@@ -51,6 +54,8 @@ class ComputerListViewController : public ui::ViewController {
   void willRotateToInterfaceOrientation(ui::Orientation to) override;
 
  private:
+  // Closes what covers the list before a start from a connection file, then runs `then`.
+  void makeWayForLaunch(ui::Action then);
   void setEditing(bool editing);
   void handleConnectionsUpdated();
   void showKindSheet();
