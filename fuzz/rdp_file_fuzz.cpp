@@ -13,16 +13,19 @@ namespace {
 constexpr std::string_view kPasswordName = "tessaravund password:";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// What may come before the name on its line: white space and marks, read as UTF-16 units or as
-// Latin-1 bytes, and in bytes also UTF-8's mark.
+// What may come before the name on its line: white space and marks, read as whole characters of
+// UTF-16 or as Latin-1 bytes, and in bytes also UTF-8's mark.
 template <typename Unit>
 size_t blanksAndMarksAt(std::span<const Unit> units, size_t at) {
   const size_t start = at;
   while (at < units.size()) {
-    const QChar character{char16_t(units[at])};
-    if (character.isSpace() || character.category() == QChar::Other_Format ||
-        character == QChar(0xFFFE)) {
-      ++at;
+    const bool isPair = sizeof(Unit) == 2 && units.size() - at >= 2 &&
+                        QChar::isHighSurrogate(units[at]) && QChar::isLowSurrogate(units[at + 1]);
+    const char32_t character =
+        isPair ? QChar::surrogateToUcs4(units[at], units[at + 1]) : char32_t(units[at]);
+    if (QChar::isSpace(character) || QChar::category(character) == QChar::Other_Format ||
+        character == 0xFFFE) {
+      at += isPair ? 2 : 1;
     } else if (sizeof(Unit) == 1 && units.size() - at >= kUtf8Mark.size() &&
                std::equal(kUtf8Mark.begin(), kUtf8Mark.end(), units.begin() + at,
                           [](char mark, Unit unit) { return uint8_t(mark) == unit; })) {

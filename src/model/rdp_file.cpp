@@ -64,13 +64,20 @@ bool isControlCharacter(QChar character) {
 bool isPasswordLine(QStringView line) {
   // A UTF-8 mark in a file that is read as Latin-1.
   constexpr QStringView kMarkAsLatin1 = u"\u00EF\u00BB\u00BF";
-  const auto isBlankOrMark = [](QChar character) {
-    return character.isSpace() || character.category() == QChar::Other_Format ||
-           character == QChar(0xFFFE);
+  // A whole character, so that a mark beyond the first plane counts as one within it does.
+  const auto blankOrMarkAtFront = [](QStringView text) -> qsizetype {
+    if (text.isEmpty()) return 0;
+    const bool isPair = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
+    const char32_t character =
+        isPair ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
+    const bool isBlankOrMark = QChar::isSpace(character) ||
+                               QChar::category(character) == QChar::Other_Format ||
+                               character == 0xFFFE;
+    return isBlankOrMark ? (isPair ? 2 : 1) : 0;
   };
   while (true) {
-    if (!line.isEmpty() && isBlankOrMark(line.front())) {
-      line = line.sliced(1);
+    if (const qsizetype length = blankOrMarkAtFront(line); length > 0) {
+      line = line.sliced(length);
     } else if (line.startsWith(kMarkAsLatin1)) {
       line = line.sliced(kMarkAsLatin1.size());
     } else {

@@ -151,23 +151,33 @@ TEST_F(ConnectionImportTest, LinesThatOnlyNameThePasswordAreLeftOutOfTheCopyToo)
   const QString others = QString::fromUtf16(
       u"  Tessaravund Password:S:leading-blanks\r\n"
       u"\t\u00A0TESSARAVUND PASSWORD:i:other-type\r\n");
-  const QString lines =
-      QString::fromUtf16(u"\uFEFF\u200Btessaravund password:s:second-mark\r\n") + others + kFile;
-  const QByteArray contents[] = {
-      QStringEncoder(Codec::Utf8, Codec::Flag::WriteBom)(lines),
-      QStringEncoder(Codec::Utf16LE, Codec::Flag::WriteBom)(lines),
+  // Marks beyond the first plane, which UTF-16 writes as two units each.
+  const QString higher = QString::fromUtf16(
+      u"\U000E0001tessaravund password:s:language-tag\r\n"
+      u" \U0001D173\U000E0020\u200Btessaravund password:s:beam-and-tag\r\n");
+  const QString lines = QString::fromUtf16(u"\uFEFF\u200Btessaravund password:s:second-mark\r\n") +
+                        higher + others + kFile;
+  const QStringList all = {"second-mark", "leading-blanks", "other-type", "language-tag",
+                           "beam-and-tag"};
+  const std::pair<QByteArray, QStringList> contents[] = {
+      {QStringEncoder(Codec::Utf8, Codec::Flag::WriteBom)(lines), all},
+      {QStringEncoder(Codec::Utf8)(lines), all},
+      {QStringEncoder(Codec::Utf16LE, Codec::Flag::WriteBom)(lines), all},
+      {QStringEncoder(Codec::Utf16BE, Codec::Flag::WriteBom)(lines), all},
       // Read as Latin-1, since it is not UTF-8, so that its second mark is three letters.
-      "\xEF\xBB\xBF\xEF\xBB\xBFtessaravund password:s:second-mark\r\n" +
-          QStringEncoder(Codec::Latin1)(others + kFile)};
+      {"\xEF\xBB\xBF\xEF\xBB\xBFtessaravund password:s:second-mark\r\n" +
+           QStringEncoder(Codec::Latin1)(others + kFile),
+       all.first(3)}};
   const QString outside = platform::dataFolder() + "/outside.rdp";
-  for (const QByteArray& content : contents) {
+  for (const auto& [content, secrets] : contents) {
     SCOPED_TRACE(content.left(8).toHex().toStdString());
     QDir(platform::inboxFolder()).removeRecursively();
     platform::writeFileAtomically(outside, content);
     const QString copy = importConnectionFile(outside).path;
     ASSERT_EQ(copy, platform::inboxFolder() + "/outside.rdp");
-    for (const char* secret : {"second-mark", "leading-blanks", "other-type"}) {
-      EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside)) << secret;
+    for (const QString& secret : secrets) {
+      EXPECT_THAT(profile_.filesContaining(secret), testing::ElementsAre(outside))
+          << secret.toStdString();
     }
     expectTheOffice(open(copy));
   }
