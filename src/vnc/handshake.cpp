@@ -82,6 +82,8 @@ void reportRefusal(ServerStream& in) {
     const size_t length = std::min<size_t>(ByteReader(head).u32be(), kMaxReason);
     reason = in.take(length).text(length);
   }
+  // Some servers end the reason with line breaks of their own; the log puts one after it.
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
   if (reason.empty()) return;
   const bool looksLikeMac = reason.find("Incompatible Version") != std::string::npos;
   client_err_printf("VNC: authentication failed: %s\n%s", reason.c_str(),

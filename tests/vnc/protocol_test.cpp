@@ -140,17 +140,28 @@ TEST(VncProtocol, TheStartAnswersEachVersionAndExplainsEachRefusal) {
 }
 
 // Servers of the later versions refuse in their own form, a count of no security types and a
-// reason, also to a client that answered with 3.3. This one waits for more after it.
+// reason, also to a client that answered with 3.3. This one waits for more after it. A reason may
+// end in line breaks of its own, which the log leaves out.
 TEST(VncProtocol, ARefusalInTheLaterVersionsFormIsExplained) {
-  ScriptedServer server([](Peer& client) {
-    client.write("RFB 003.008\n");
-    client.read(12);
-    client.write(hex("00 00000013") + "Unsupported version");
-    client.readToEnd();
-  });
-  RunningClient client(server.port());
-  ASSERT_TRUE(client.ends());
-  EXPECT_EQ(gRDP_Err_String(), "VNC: authentication failed: Unsupported version\n");
+  const std::pair<std::string, std::string> reasons[] = {
+      {"Unsupported version", "Unsupported version"},
+      {"Too many clients\n\n", "Too many clients"},
+      {"Too many clients\r\n", "Too many clients"},
+      {"Two\nlines\n", "Two\nlines"},
+  };
+  for (const auto& [reason, logged] : reasons) {
+    SCOPED_TRACE(reason);
+    clearErrorLog();
+    ScriptedServer server([&](Peer& client) {
+      client.write("RFB 003.008\n");
+      client.read(12);
+      client.write(hex("00") + u32(reason.size()) + reason);
+      client.readToEnd();
+    });
+    RunningClient client(server.port());
+    ASSERT_TRUE(client.ends());
+    EXPECT_EQ(gRDP_Err_String(), "VNC: authentication failed: " + logged + "\n");
+  }
 }
 
 TEST(VncProtocol, AFaultyRectangleEndsTheSessionAndDrawsNothing) {
