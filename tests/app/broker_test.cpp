@@ -29,6 +29,12 @@ UserConnectionEntry brokerEntry(const QString& name, int port, const QString& pa
   return entry;
 }
 
+// The program takes a token's code once, so each test that enters one has codes of its own.
+std::string freshCode() {
+  static int next = 100000;
+  return std::to_string(next++);
+}
+
 int brokerThreadCount() {
   int count = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -74,17 +80,19 @@ TEST_F(Broker, ATapLeadsThroughTheTunnelToTheDesktopAndADisconnectLogsOut) {
   test::RdpServer server({.certificate = test::testAuthority().issue(
                               {.host = "desk7.corp.test", .loopbackAddress = false})});
   server.desktop().paint(test::desktopPicture(640, 480));
+  const std::string code = freshCode();
+  const std::string next = freshCode();
   const ScriptedBroker broker({.password = "pass;word",
                                .disclaimer = true,
-                               .passcode = "111111",
-                               .nextToken = "222222",
+                               .passcode = code,
+                               .nextToken = next,
                                .desktopPort = server.port()});
   launchWith({brokerEntry("Work", broker.port(), "")});
 
   openComputer("Work");
   enterCode("Password", "pass;word");
-  enterCode("Passcode", "111111");
-  enterCode("Next code", "222222");
+  enterCode("Passcode", QString::fromStdString(code));
+  enterCode("Next code", QString::fromStdString(next));
   ASSERT_TRUE(spinUntil([&] { return differenceFrom(server.desktop()).empty(); }))
       << differenceFrom(server.desktop()) << alertMessage().toStdString();
   server.desktop().paint(test::noisyPicture(640, 480));
@@ -178,12 +186,11 @@ TEST_F(Broker, CancellingAtAnyStepLeavesNoOverlayAndNoThread) {
         "get-tunnel-connection", "tunnel", "get-desktops", "get-user-global-preferences",
         "get-desktop-connection"}) {
     SCOPED_TRACE(step);
-    const bool asksForCode = step == "securid-passcode";
-    const ScriptedBroker broker(
-        {.disclaimer = true, .passcode = asksForCode ? "111111" : "", .stallAt = step});
+    const std::string code = step == "securid-passcode" ? freshCode() : "";
+    const ScriptedBroker broker({.disclaimer = true, .passcode = code, .stallAt = step});
     launchWith({brokerEntry("Work", broker.port())});
     openComputer("Work");
-    if (asksForCode) enterCode("Passcode", "111111");
+    if (!code.empty()) enterCode("Passcode", QString::fromStdString(code));
     ASSERT_TRUE(spinUntil([&] { return testing::Value(broker.steps(), Contains(step)); }));
     EXPECT_GT(brokerThreadCount(), 0);
     tap("Cancel");
