@@ -19,21 +19,28 @@ constexpr int kMinDesktopSide = 200;
 constexpr QLatin1String kOwnScheme("tessaravund:");
 constexpr QLatin1String kDocuments("Documents/");
 
+// The scheme ends at the first colon and is compared in any letter case; "files:" is another.
+bool isFileUrl(const QString& reference) {
+  return reference.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
 // Empty unless the reference names a file that really lies below Documents.
 QString localPath(const QString& reference) {
-  // The profile may itself lie in some "Documents" folder, and names may hold percent signs.
-  const QString unescaped = QUrl::fromPercentEncoding(reference.toUtf8());
-  for (const QString& path : {reference, unescaped, QUrl(reference).toLocalFile()}) {
-    if (path.startsWith('/') && platform::isInsideDocuments(path)) return path;
+  // A path is taken as it is spelt: a percent sign in it belongs to a name, and any other
+  // "Documents" folder is another one.
+  if (reference.startsWith('/')) {
+    return platform::isInsideDocuments(reference) ? reference : QString();
   }
-  // A path names that file only; any other "Documents" folder is another one. A file URL may come
-  // from a program that names our file by where it keeps it.
-  if (reference.startsWith('/')) return {};
+  if (!isFileUrl(reference)) return {};
+  // A file URL is decoded once. It may also come from a program that names our file by where it
+  // keeps it.
+  const QString path = QUrl(reference).toLocalFile();
+  if (path.startsWith('/') && platform::isInsideDocuments(path)) return path;
   const qsizetype position = reference.indexOf(kDocuments);
   if (position < 0) return {};
   const QByteArray relative = reference.mid(position + kDocuments.size()).toUtf8();
-  const QString path = platform::documentsFolder() + '/' + QUrl::fromPercentEncoding(relative);
-  return platform::isInsideDocuments(path) ? path : QString();
+  const QString inside = platform::documentsFolder() + '/' + QUrl::fromPercentEncoding(relative);
+  return platform::isInsideDocuments(inside) ? inside : QString();
 }
 
 // The loader refuses whatever does not come out as http or https.
@@ -89,7 +96,7 @@ QSize desktopSize(const RdpFileSettings& file) {
 }  // namespace
 
 bool isRemoteReference(const QString& reference) {
-  return !reference.startsWith('/') && !reference.startsWith("file", Qt::CaseInsensitive);
+  return !reference.startsWith('/') && !isFileUrl(reference);
 }
 
 void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportCompletion done) {

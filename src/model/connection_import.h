@@ -13,9 +13,9 @@ namespace zerb::ConnectionManagerHelper {
 using ImportCompletion = std::function<void(const std::optional<ConnectionLoginInfo>&)>;
 
 // `reference` is a path or file: URL below the Documents folder, an http or https URL, or such a
-// URL behind the program's own scheme. The result is nullopt when no usable file could be read.
-// For a local file it comes before this returns; a remote one is fetched with `loader`, which
-// drops any earlier fetch.
+// URL behind the program's own scheme. A path is taken as it is spelt; only a file: URL is decoded.
+// The result is nullopt when no usable file could be read. For a local file it comes before this
+// returns; a remote one is fetched with `loader`, which drops any earlier fetch.
 void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportCompletion done);
 
 struct ImportedFile {

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QScreen>
+#include <QUrl>
+#include <functional>
 
 #include "base/bytes.h"
 #include "base/clock.h"
@@ -10,6 +13,7 @@
 #include "model/connection_store.h"
 #include "model/counters.h"
 #include "model/settings_access.h"
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -139,14 +143,16 @@ TEST_F(Launch, AFileThatCannotBeOpenedLeavesNoCopyByAnyRoad) {
   EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
 }
 
+// A connection file that names the computer behind this server.
+QByteArray naming(const test::ScriptedServer& server) {
+  return "full address:s:127.0.0.1\nserver port:i:" + QByteArray::number(server.port()) + '\n';
+}
+
 // A path names its own file, even in another folder called Documents: never the one of the same
 // name among the program's own.
 TEST_F(Launch, AFileInAnyDocumentsFolderOpensItselfOrNothing) {
   const test::ScriptedServer own(test::ScriptedServer::staySilent);
   const test::ScriptedServer namesake(test::ScriptedServer::staySilent);
-  const auto naming = [](const test::ScriptedServer& server) {
-    return "full address:s:127.0.0.1\nserver port:i:" + QByteArray::number(server.port()) + '\n';
-  };
   test::settleProfile({});
   platform::writeFileAtomically(platform::documentsFolder() + "/office.rdp", naming(namesake));
   const QString file = profile.path() + "/home/Documents/office.rdp";
@@ -163,6 +169,59 @@ TEST_F(Launch, AFileInAnyDocumentsFolderOpensItselfOrNothing) {
   ASSERT_TRUE(test::spinUntil([&] { return own.connectionCount() == 1; }));
   EXPECT_EQ(namesake.connectionCount(), 0);
   disconnect();
+}
+
+// A name is never decoded into another: a refused file whose name, decoded, would be a way into
+// Documents opens nothing, given as a path or as a file URL, and a file of Documents with an escape
+// in its name opens itself. A file URL comes to the program as the path that it decodes to, once.
+TEST_F(Launch, AFileIsOpenedByTheNameItSpellsNeverByItsDecoding) {
+  const test::ScriptedServer own(test::ScriptedServer::staySilent);
+  const test::ScriptedServer namesake(test::ScriptedServer::staySilent);
+  const auto asProgramGets = [](const QString& path) {
+    return platform::parseCommandLine({QUrl::fromLocalFile(path).toString()})
+        .options.launchReference;
+  };
+  test::settleProfile({});
+  const QString documents = platform::documentsFolder();
+  platform::writeFileAtomically(documents + "/office.rdp", naming(namesake));
+  platform::writeFileAtomically(documents + "/xA.rdp", naming(namesake));
+  platform::writeFileAtomically(documents + "/x%41.rdp", naming(own));
+  const QString downloads = profile.path() + "/home/Downloads";
+  const QString way = QDir(downloads).relativeFilePath(documents + "/office.rdp");
+  const QString refused = downloads + '/' + QString(way).replace('/', "%2F");
+  platform::writeFileAtomically(refused, "notes for Monday\n");
+  const QString url = QUrl::fromLocalFile(refused).toString();
+  ASSERT_TRUE(url.contains("..%252F")) << qPrintable(url);
+
+  for (const QString& reference : {refused, asProgramGets(refused)}) {
+    launch(test::kPhonePortrait, reference);
+    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
+    EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
+    answer("OK");
+  }
+  const QString otherScheme = "files://" + QUrl::fromLocalFile(documents).path() + "/office.rdp";
+  for (const QString& reference : {refused, url, "FILE" + url.mid(4), otherScheme}) {
+    app().takeOver(reference);
+    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
+    EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
+    answer("OK");
+  }
+  test::settle();
+  EXPECT_EQ(namesake.connectionCount(), 0);
+
+  const QString good = downloads + QString::fromUtf8("/Büro 文件 𠀀 😀 100%41.rdp");
+  platform::writeFileAtomically(good, naming(own));
+  const std::function<void()> opens[] = {
+      [&] { app().launchFromWeb(documents + "/x%41.rdp"); },
+      [&] { app().takeOver(asProgramGets(documents + "/x%41.rdp")); },
+      [&] { app().takeOver(asProgramGets(good)); },
+  };
+  for (int road = 0; road < 3; ++road) {
+    opens[road]();
+    ASSERT_TRUE(test::spinUntil([&] { return own.connectionCount() == road + 1; })) << road;
+    disconnect();
+  }
+  EXPECT_EQ(namesake.connectionCount(), 0);
 }
 
 // Each of these the session start refuses, with the alert that it gives any computer like it. So

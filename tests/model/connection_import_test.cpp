@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QStringEncoder>
+#include <QUrl>
 
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -100,21 +101,37 @@ TEST_F(ConnectionImportTest, RefusesBadPortsAndReplacesAbsurdSizes) {
   EXPECT_FALSE(openContent(host + QByteArray("\0\1\2", 3)));
 }
 
+// Only a file URL is decoded, and only once: a path is the name of its file, percent signs and all.
 TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
   const QString documents = platform::documentsFolder();
   const QString outside = platform::dataFolder() + "/outside.rdp";
-  for (const QString& path : {outside, documents + "/Inbox/a b.rdp", documents + "/5%20.rdp"}) {
+  // Its name, decoded, would be a way into Documents.
+  const QString spelling = platform::dataFolder() + "/elsewhere/..%2FDocuments%2FInbox%2Fa b.rdp";
+  for (const QString& path :
+       {outside, spelling, documents + "/Inbox/a b.rdp", documents + "/5%20.rdp"}) {
     platform::writeFileAtomically(path, kFile.toUtf8());
   }
   QFile::link(outside, documents + "/link.rdp");
+  const auto fileUrl = [](const QString& path, const QString& scheme = "file") {
+    return scheme + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).mid(4);
+  };
 
-  EXPECT_TRUE(open("file:///anywhere/Documents/Inbox/a%20b.rdp"));
-  EXPECT_TRUE(open(documents + "/5%20.rdp"));
   for (const QString& reference :
-       QStringList{outside, "file://" + outside, documents + "/../outside.rdp",
-                   "/x/Documents/%2e%2e/outside.rdp", "/x/Documents/Inbox%2F..%2F..%2Foutside.rdp",
-                   documents + "/link.rdp", "tessaravund:file://" + outside,
-                   "/anywhere/Documents/Inbox/a b.rdp"}) {
+       QStringList{"file:///anywhere/Documents/Inbox/a%20b.rdp", documents + "/5%20.rdp",
+                   fileUrl(documents + "/5%20.rdp"), fileUrl(documents + "/5%20.rdp", "FILE"),
+                   fileUrl(documents + "/Inbox/a b.rdp", "File"),
+                   "fIlE:///anywhere/Documents/Inbox/a%20b.rdp"}) {
+    EXPECT_TRUE(open(reference)) << qPrintable(reference);
+  }
+  for (const QString& reference : QStringList{
+           outside, "file://" + outside, documents + "/../outside.rdp",
+           "/x/Documents/%2e%2e/outside.rdp", "/x/Documents/Inbox%2F..%2F..%2Foutside.rdp",
+           documents + "/link.rdp", "tessaravund:file://" + outside,
+           "/anywhere/Documents/Inbox/a b.rdp", documents + "/Inbox/a%20b.rdp", spelling,
+           fileUrl(spelling), "file://" + documents + "/5%20.rdp",
+           "files:///anywhere/Documents/Inbox/a%20b.rdp",
+           "filex:///anywhere/Documents/Inbox/a%20b.rdp", fileUrl(documents + "/5%20.rdp", "files"),
+           fileUrl(documents + "/5%20.rdp", "FILESYSTEM"), "file", "Documents/Inbox/a b.rdp"}) {
     EXPECT_FALSE(open(reference)) << qPrintable(reference);
   }
 }
