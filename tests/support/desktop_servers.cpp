@@ -119,9 +119,10 @@ VncServer::VncServer(const VncOptions& options) : XServer(options.port) {
 
 X11vncServer::X11vncServer(const X11vncOptions& options) : screen_(options.width, options.height) {
   desktop();  // Hides the pointer before any client sees it.
+  // Shared memory would outlive a server that is killed, until the system has none left.
   std::vector<std::string> argv = {"x11vnc",        "-display",   screen_.display(), "-rfbport",
                                    expand("$PORT"), "-localhost", "-forever",        "-shared",
-                                   "-nocursor",     "-quiet"};
+                                   "-nocursor",     "-noshm",     "-quiet"};
   if (options.password.empty()) {
     argv.emplace_back("-nopw");
   } else {
