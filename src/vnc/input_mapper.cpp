@@ -1,5 +1,6 @@
 #include "vnc/input_mapper.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "desktop/keyboard_layouts.h"
@@ -9,6 +10,10 @@ namespace zerb::rfb {
 namespace {
 
 constexpr uint32_t kKeysymReturn = 0xFF0D;
+constexpr uint32_t kKeysymTab = 0xFF09;
+// What an X keyboard layout gives for Shift+Tab.
+constexpr uint32_t kKeysymLeftTab = 0xFE20;
+constexpr uint32_t kKeysymShiftL = 0xFFE1;
 constexpr uint32_t kKeysymF1 = 0xFFBE;
 constexpr uint16_t kScanF1 = 59;
 constexpr uint16_t kScanF10 = 68;
@@ -38,10 +43,10 @@ struct NamedKey {
 constexpr NamedKey kNamedKeys[] = {
     {1, 0xFF1B},          // Escape
     {14, 0xFF08},         // BackSpace
-    {15, 0xFF09},         // Tab
+    {15, kKeysymTab},     // Tab
     {28, kKeysymReturn},  // Return
     {29, 0xFFE3},         // Control_L
-    {54, 0xFFE1},         // Shift_L
+    {54, kKeysymShiftL},  // Shift_L
     {56, 0xFFE9},         // Alt_L
     {71, 0xFF50},         // Home
     {72, 0xFF52},         // Up
@@ -68,6 +73,17 @@ constexpr Button kButtons[] = {{kMouseButton1, 1}, {kMouseButton3, 2}, {kMouseBu
 constexpr uint8_t kWheelUpMask = 8;
 constexpr uint8_t kWheelDownMask = 16;
 
+// Whether a US keyboard types the character with Shift held. The key of '~', left of 1, has no row.
+bool needsShift(uint32_t keysym) {
+  if (keysym == '~') return true;
+  if (keysym >= 0x80) return false;
+  const char character = static_cast<char>(keysym);
+  return std::ranges::any_of(kCharacterKeys, [&](const CharacterKeys& keys) {
+    const size_t index = keys.shifted.find(character);
+    return index != std::string_view::npos && keys.plain[index] != character;
+  });
+}
+
 }  // namespace
 
 std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift) {
@@ -89,7 +105,7 @@ void InputMapper::vnc_buffer_send_input(const buffered_input& event, ByteWriter&
     case kInputMouse: mapMouse(event, out); break;
     case kInputUnicode:
       if (event.p1 > kLastLatin1) break;
-      SendKeyEvent(out, event.p1 == '\n' ? kKeysymReturn : event.p1, pressed);
+      mapCharacter(event.p1 == '\n' ? kKeysymReturn : event.p1, pressed, out);
       break;
     case kInputWheel:
       SendPointerEvent(out, lastMouseX_, lastMouseY_,
@@ -99,21 +115,50 @@ void InputMapper::vnc_buffer_send_input(const buffered_input& event, ByteWriter&
   }
 }
 
-// The left Shift key is never sent: it only selects the keysym, and the server adds what it needs.
+// The left Shift key is never sent: it only selects the keysym.
 void InputMapper::mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out) {
   if (scanCode == kScanShift || scanCode == kScanExtendedPrefix) {
     shift_ = pressed && scanCode == kScanShift;
     return;
   }
-  const std::optional<uint32_t> keysym = keyMap(scanCode, shift_);
+  std::optional<uint32_t> keysym = keyMap(scanCode, shift_);
   if (!keysym) return;
+  // Some servers let go of a held Shift for the plain Tab, which then goes forward.
+  if (*keysym == kKeysymTab && (shift_ || shiftLHeld())) keysym = kKeysymLeftTab;
 
   // Shift may have changed since the key went down; what was pressed is what must be released.
   const auto held = heldKeysyms_.extract(scanCode);
   if (!pressed) return SendKeyEvent(out, held ? held.mapped() : *keysym, false);
   if (held && held.mapped() != *keysym) SendKeyEvent(out, held.mapped(), false);
+  releaseAddedShift(out);
   heldKeysyms_[scanCode] = *keysym;
   SendKeyEvent(out, *keysym, true);
+}
+
+// A character on its own needs the Shift that a keyboard would hold, since some servers do not add
+// it. That Shift lasts until the character is let go, or until the next key goes down first.
+void InputMapper::mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out) {
+  if (!pressed) {
+    SendKeyEvent(out, keysym, false);
+    if (addedShiftFor_ == keysym) releaseAddedShift(out);
+    return;
+  }
+  releaseAddedShift(out);
+  if (needsShift(keysym) && !shiftLHeld()) {
+    SendKeyEvent(out, kKeysymShiftL, true);
+    addedShiftFor_ = keysym;
+  }
+  SendKeyEvent(out, keysym, true);
+}
+
+void InputMapper::releaseAddedShift(ByteWriter& out) {
+  if (addedShiftFor_) SendKeyEvent(out, kKeysymShiftL, false);
+  addedShiftFor_.reset();
+}
+
+bool InputMapper::shiftLHeld() const {
+  return std::ranges::any_of(heldKeysyms_,
+                             [](const auto& held) { return held.second == kKeysymShiftL; });
 }
 
 // A move keeps the held buttons; any other event releases all but the one that it presses.

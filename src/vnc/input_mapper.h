@@ -20,10 +20,14 @@ class InputMapper {
 
  private:
   void mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out);
+  void mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out);
+  void releaseAddedShift(ByteWriter& out);
+  bool shiftLHeld() const;
   void mapMouse(const buffered_input& event, ByteWriter& out);
 
   bool shift_ = false;
   std::map<uint16_t, uint32_t> heldKeysyms_;  // by scan code
+  std::optional<uint32_t> addedShiftFor_;     // the character that a Shift_L was pressed for
   uint8_t buttonMask_ = 0;
   uint16_t lastMouseX_ = 0;
   uint16_t lastMouseY_ = 0;

@@ -117,10 +117,19 @@ VncServer::VncServer(const VncOptions& options) : XServer(options.port) {
            "-UseBlacklist=0", "-AlwaysShared"});
 }
 
-X11vncServer::X11vncServer(int width, int height) : screen_(width, height) {
+X11vncServer::X11vncServer(const X11vncOptions& options) : screen_(options.width, options.height) {
   desktop();  // Hides the pointer before any client sees it.
-  launch(confined({"x11vnc", "-display", screen_.display(), "-rfbport", expand("$PORT"),
-                   "-localhost", "-nopw", "-forever", "-shared", "-nocursor", "-quiet"}));
+  // Shared memory would outlive a server that is killed, until the system has none left.
+  std::vector<std::string> argv = {"x11vnc",        "-display",   screen_.display(), "-rfbport",
+                                   expand("$PORT"), "-localhost", "-forever",        "-shared",
+                                   "-nocursor",     "-noshm",     "-quiet"};
+  if (options.password.empty()) {
+    argv.emplace_back("-nopw");
+  } else {
+    argv.insert(argv.end(), {"-passwd", options.password});
+  }
+  if (!options.modTweak) argv.emplace_back("-nomodtweak");
+  launch(confined(std::move(argv)));
 }
 
 // Before the display that it shows.

@@ -48,12 +48,22 @@ class VncServer : public XServer {
   explicit VncServer(const VncOptions& options = {});
 };
 
+struct X11vncOptions {
+  int width = 640;
+  int height = 480;
+  // Empty asks for no authentication.
+  std::string password = {};
+  // As it comes, it adds the Shift that a character needs, and lets go of a held Shift for a keysym
+  // that its key gives without Shift, such as Tab. Without, it presses the key and nothing else.
+  bool modTweak = true;
+};
+
 // x11vnc on an X server of its own: the library under it serves many desktop-sharing programs. It
 // sends Raw, RRE, Hextile, Zlib and ZRLE. Asked for a green maximum of 31, as we ask, its ZRLE
 // encoder writes a raw tile at one byte a pixel, so a busy picture breaks that encoding.
 class X11vncServer : public Server {
  public:
-  explicit X11vncServer(int width = 640, int height = 480);
+  explicit X11vncServer(const X11vncOptions& options = {});
   ~X11vncServer() override;
 
   XDesktop& desktop() { return screen_.desktop(); }

@@ -104,6 +104,9 @@ XDesktop::XDesktop(const std::string& display) : state_(std::make_unique<State>(
   XSelectInput(x.display, x.backdrop, kInputMask);
   XSetInputFocus(x.display, x.backdrop, RevertToParent, CurrentTime);
   XAutoRepeatOff(x.display);  // On a slow machine one press would otherwise arrive as several.
+  // Xlib reads the key mapping when it first looks up a key. Read that late, it was seen to lack a
+  // keysym that a VNC server had just added for a character that the mapping did not have.
+  XkbKeycodeToKeysym(x.display, 0, 0, 0);
   XSync(x.display, False);
 }
 

@@ -261,8 +261,24 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
   const auto down = [](uint16_t code) { return buffered_input{kInputScanCode, 0, code}; };
   const auto up = [](uint16_t code) { return buffered_input{kInputScanCode, kKeyReleased, code}; };
   const auto mouse = [](uint16_t flags) { return buffered_input{kInputMouse, flags, 1, 2}; };
+  const auto character = [](char16_t unit, bool pressed = true) {
+    return buffered_input{kInputUnicode, pressed ? uint16_t{0} : kKeyReleased, unit};
+  };
   const std::pair<std::vector<buffered_input>, std::string> cases[] = {
       {{down(42), down(43), up(42), up(43)}, "0401 0000 0000007c  0400 0000 0000007c"},
+      // Shift+Tab goes back, also when the Shift is let go first.
+      {{down(54), down(15), up(54), up(15)},
+       "0401 0000 0000ffe1  0401 0000 0000fe20  0400 0000 0000ffe1  0400 0000 0000fe20"},
+      // A character that needs Shift holds Shift_L, unless one is held, until it is let go or
+      // another key goes down.
+      {{character('~'), character('~', false), character('`'), character('`', false)},
+       "0401 0000 0000ffe1  0401 0000 0000007e  0400 0000 0000007e  0400 0000 0000ffe1"
+       "0401 0000 00000060  0400 0000 00000060"},
+      {{down(54), character('|'), character('|', false), up(54)},
+       "0401 0000 0000ffe1  0401 0000 0000007c  0400 0000 0000007c  0400 0000 0000ffe1"},
+      {{character('@'), down(30), character('@', false), up(30)},
+       "0401 0000 0000ffe1  0401 0000 00000040  0400 0000 0000ffe1  0401 0000 00000061"
+       "0400 0000 00000040  0400 0000 00000061"},
       {{down(30), down(42), down(30), up(30)},
        "0401 0000 00000061  0400 0000 00000061  0401 0000 00000041  0400 0000 00000041"},
       {{down(41), down(224), {kInputUnicode, 0, 0x20AC}}, ""},

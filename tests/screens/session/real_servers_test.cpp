@@ -27,20 +27,39 @@ size_t entriesIn(const char* folder) {
   return std::distance(std::filesystem::directory_iterator(folder), {});
 }
 
-class RealServer : public SessionTest, public ::testing::WithParamInterface<Protocol> {
+// xrdp; Xtigervnc; x11vnc as it comes, and without its modifier tweaks. The VNC servers differ in
+// what they do with the Shift that a character needs and with a Shift that is held.
+enum class Desk { Rdp, Vnc, X11vnc, X11vncNoModTweak };
+
+void PrintTo(Desk desk, std::ostream* out) {
+  constexpr const char* kNames[] = {"Rdp", "Vnc", "X11vnc", "X11vncNoModTweak"};
+  *out << kNames[static_cast<size_t>(desk)];
+}
+
+class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk> {
  protected:
   RealServer() {
-    if (GetParam() == Protocol::Rdp) {
+    if (GetParam() == Desk::Rdp) {
       rdp_.emplace();
-    } else {
+    } else if (GetParam() == Desk::Vnc) {
       vnc_.emplace(VncOptions{.password = "secret"});
+    } else {
+      x11vnc_.emplace(X11vncOptions{.password = "secret", .modTweak = GetParam() == Desk::X11vnc});
     }
-    host_ = loopbackHost(GetParam(), server().port());
+    host_ = loopbackHost(rdp_ ? Protocol::Rdp : Protocol::Vnc, server().port());
     host_.resolution = {640, 480};
   }
 
-  Server& server() { return rdp_ ? static_cast<Server&>(*rdp_) : *vnc_; }
-  XDesktop& desktop() { return rdp_ ? rdp_->desktop() : vnc_->desktop(); }
+  Server& server() {
+    if (rdp_) return *rdp_;
+    if (x11vnc_) return *x11vnc_;
+    return *vnc_;
+  }
+  XDesktop& desktop() {
+    if (rdp_) return rdp_->desktop();
+    if (x11vnc_) return x11vnc_->desktop();
+    return vnc_->desktop();
+  }
 
   // Input is taken only once the desktop behind the server is showing.
   void connectToDesktop() {
@@ -91,10 +110,11 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Prot
   TrustedAuthority trusted_;
   std::optional<RdpServer> rdp_;
   std::optional<VncServer> vnc_;
+  std::optional<X11vncServer> x11vnc_;
   ConnectionLoginInfo host_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Session, RealServer, ::testing::Values(Protocol::Rdp, Protocol::Vnc),
+INSTANTIATE_TEST_SUITE_P(Session, RealServer, ::testing::Values(Desk::Rdp, Desk::Vnc),
                          ::testing::PrintToStringParamName());
 
 TEST_P(RealServer, TapsDragsAndTheMouseLandOnTheRightPixelWhenZoomedAndScrolled) {
@@ -187,8 +207,38 @@ TEST_P(RealServer, TheGermanLayoutTypesWhatWasWritten) {
   expectTyped("zy@=/");
 }
 
-// A VNC session through a tap, which shows the messages themselves: one server adds the Shift that
-// a capital needs, and another does not.
+// What is typed arrives as it was meant, whatever the server makes of Shift.
+class EveryServer : public RealServer {};
+
+INSTANTIATE_TEST_SUITE_P(Session, EveryServer,
+                         ::testing::Values(Desk::Rdp, Desk::Vnc, Desk::X11vnc,
+                                           Desk::X11vncNoModTweak),
+                         ::testing::PrintToStringParamName());
+
+// Punctuation from the text area, and Shift with Tab, an arrow and a letter from the keyboard.
+TEST_P(EveryServer, ShiftedCharactersAndShiftedKeysArriveAsTyped) {
+  connectToDesktop();
+  const std::string text = "Sent Text! A:b @#~|";
+  sendFromTextArea(QString::fromStdString(text));
+  expectTyped(text);
+
+  hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareStroke(KEY_TAB, Qt::Key_Backtab);
+  hardwareStroke(KEY_LEFT, Qt::Key_Left);
+  hardwareStroke(KEY_C, Qt::Key_C, "C");
+  hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
+  ASSERT_TRUE(spinUntil([&] {
+    return desktop().keysPressed().size() >= 3 &&
+           desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
+  }));
+  EXPECT_THAT(desktop().keysPressed(), ElementsAre(XK_ISO_Left_Tab, XK_Left, 'C'));
+  for (const DesktopEvent& event : desktop().events(Kind::KeyDown)) {
+    EXPECT_TRUE(event.shift || event.code == XK_Shift_L) << std::hex << event.code;
+  }
+}
+
+// A VNC session through a tap, which shows the messages themselves, on servers of which some add
+// the Shift that a character needs and another does not.
 class RecordedVnc : public RealServer {
  protected:
   RecordedVnc() { host_.port = wire_.port(); }
@@ -237,7 +287,8 @@ class RecordedVnc : public RealServer {
   TcpTap wire_{server().port()};
 };
 
-INSTANTIATE_TEST_SUITE_P(Session, RecordedVnc, ::testing::Values(Protocol::Vnc),
+INSTANTIATE_TEST_SUITE_P(Session, RecordedVnc,
+                         ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak),
                          ::testing::PrintToStringParamName());
 
 // Text from the text area goes out as a US keyboard types it, Shift_L and all.
@@ -257,6 +308,10 @@ TEST_P(RecordedVnc, TextFromTheTextAreaGoesOutAsFromAHardwareKeyboard) {
       {"1", false, KEY_1, Qt::Key_1},
       {"@", true, KEY_2, Qt::Key_At},
       {"é", false, KEY_2, Qt::Key_Eacute},
+      {"~", true, KEY_GRAVE, Qt::Key_AsciiTilde},
+      {"`", false, KEY_GRAVE, Qt::Key_QuoteLeft},
+      {"|", true, KEY_BACKSLASH, Qt::Key_Bar},
+      {"\\", false, KEY_BACKSLASH, Qt::Key_Backslash},
   };
   connectToDesktop();
   QString text;
