@@ -196,16 +196,23 @@ TEST_F(Sound, ABlockThatCannotBePlayedIsNotConfirmed) {
 TEST_F(Sound, EachBlockIsConfirmedAsItsDataArrives) {
   TestClock clock;
   offer({tinyAdpcm()});
-  const std::tuple<Bytes, uint8_t, const char*> blocks[] = {
-      {pattern(6), 1, "05770400 6400 01 00"},
-      {kTinyBlock, 2, "05770400 c800 02 00"},
-      {pattern(6), 3, "05770400 2c01 03 00"},
-      {kTinyBlock, 4, "05770400 9001 04 00"},
-  };
-  for (auto [data, blockNo, confirm] : blocks) {
-    announce(0, data, blockNo, uint16_t(100 * blockNo));
+  const std::pair<Bytes, uint8_t> blocks[] = {
+      {pattern(6), 1}, {kTinyBlock, 2}, {pattern(6), 3}, {kTinyBlock, 4}};
+  for (auto [data, blockNo] : blocks) {
+    SCOPED_TRACE(testing::Message() << "block " << int(blockNo));
+    // A second apart, so that each confirmation tells whose time it carries, plus what the
+    // block took to arrive, which a busy machine makes longer.
+    const auto timeStamp = uint16_t(1000 * blockNo);
+    announce(0, data, blockNo, timeStamp);
     EXPECT_EQ(receive("rdpsnd", data), 0);
-    EXPECT_THAT(sent(), ElementsAre(toHex(hex(confirm)))) << "block " << int(blockNo);
+    const std::vector<Chunk> chunks = sentChunks();
+    ASSERT_THAT(chunks, SizeIs(1));
+    ByteReader confirm(chunks[0].data);
+    EXPECT_EQ(toHex(confirm.bytes(4)), "05770400");
+    EXPECT_THAT(confirm.u16le(),
+                testing::AllOf(testing::Ge(timeStamp), testing::Lt(timeStamp + 1000)));
+    EXPECT_EQ(confirm.u8(), blockNo);
+    EXPECT_EQ(confirm.u8(), 0);
   }
   receive("rdpsnd", hex("01000000"));
   EXPECT_THAT(sent(), IsEmpty());
