@@ -62,7 +62,8 @@ void sendChord(const KeyChord& chord) {
 
 KeyChord chordForCharacter(char32_t character) {
   if (!isGHostVnc) return keyCodeRemapTable(character);
-  // The VNC client reads scan codes as those of a US keyboard, less the keys of these characters.
+  // The VNC client reads scan codes as those of a US keyboard, but lacks the key of ` and ~. These
+  // four go as keysyms of their own, and the client holds Shift for those that need it.
   if (std::u32string_view(U"`~\\|").find(character) != std::u32string_view::npos) return {};
   return keyCodeRemapTable(character, language_maps.front());
 }
