@@ -119,7 +119,7 @@ bool vnc_authenticate(ServerStream& in, const Sender& send, std::string_view pas
   return false;
 }
 
-std::optional<DesktopSize> vnc_send_initmsg(ServerStream& in, const Sender& send) {
+std::optional<ServerInit> vnc_send_initmsg(ServerStream& in, const Sender& send) {
   constexpr uint8_t kNotShared[] = {0};
   if (!send(kNotShared)) return std::nullopt;
 
@@ -136,21 +136,21 @@ std::optional<DesktopSize> vnc_send_initmsg(ServerStream& in, const Sender& send
     client_err_printf("VNC: unsupported desktop size: %dx%d\n", desktop.width, desktop.height);
     return std::nullopt;
   }
-  return desktop;
+  return ServerInit{.desktop = desktop, .name = name};
 }
 
 }  // namespace
 
-std::optional<DesktopSize> vnc_client_start(ServerStream& in, const Sender& send,
-                                            std::string_view password) {
+std::optional<ServerInit> vnc_client_start(ServerStream& in, const Sender& send,
+                                           std::string_view password) {
   if (!agreeOnVersion(in, send) || !vnc_authenticate(in, send, password)) return std::nullopt;
-  const std::optional<DesktopSize> desktop = vnc_send_initmsg(in, send);
-  if (!desktop) return std::nullopt;
+  std::optional<ServerInit> init = vnc_send_initmsg(in, send);
+  if (!init) return std::nullopt;
 
   ByteWriter out;
   vnc_encoding(out);
-  vnc_send_update(out, *desktop, false);
-  return send(out.span()) ? desktop : std::nullopt;
+  vnc_send_update(out, init->desktop, false);
+  return send(out.span()) ? init : std::nullopt;
 }
 
 }  // namespace zerb::rfb

@@ -74,8 +74,11 @@ constexpr uint8_t kWheelUpMask = 8;
 constexpr uint8_t kWheelDownMask = 16;
 
 // Whether a US keyboard types the character with Shift held. The key of '~', left of 1, has no row.
+// Servers that add no Shift of their own pick the key left of Z for '<', which types it without
+// Shift: their key tables describe that keyboard even for a US layout.
 bool needsShift(uint32_t keysym) {
   if (keysym == '~') return true;
+  if (keysym == '<') return false;
   if (keysym >= 0x80) return false;
   const char character = static_cast<char>(keysym);
   return std::ranges::any_of(kCharacterKeys, [&](const CharacterKeys& keys) {
@@ -85,6 +88,13 @@ bool needsShift(uint32_t keysym) {
 }
 
 }  // namespace
+
+bool hasLeftTab(std::string_view desktopName) {
+  constexpr std::string_view kVirtualMachine = "QEMU";
+  if (!desktopName.starts_with(kVirtualMachine)) return true;
+  const std::string_view rest = desktopName.substr(kVirtualMachine.size());
+  return !rest.empty() && !(rest.starts_with(" (") && rest.ends_with(')'));
+}
 
 std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift) {
   for (const CharacterKeys& keys : kCharacterKeys) {
@@ -124,7 +134,7 @@ void InputMapper::mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out) 
   std::optional<uint32_t> keysym = keyMap(scanCode, shift_);
   if (!keysym) return;
   // Some servers let go of a held Shift for the plain Tab, which then goes forward.
-  if (*keysym == kKeysymTab && (shift_ || shiftLHeld())) keysym = kKeysymLeftTab;
+  if (*keysym == kKeysymTab && leftTab_ && (shift_ || shiftLHeld())) keysym = kKeysymLeftTab;
 
   // Shift may have changed since the key went down; what was pressed is what must be released.
   const auto held = heldKeysyms_.extract(scanCode);

@@ -67,9 +67,10 @@ class vnc_session {
 void vnc_session::run(const std::string& target) {
   if (!vncConnect(target)) return;
   const auto send = [this](ByteSpan bytes) { return vnc_write(bytes); };
-  const std::optional<rfb::DesktopSize> desktop = rfb::vnc_client_start(in_, send, g_vncPassword);
-  if (!desktop) return;
-  desktop_ = *desktop;
+  const std::optional<rfb::ServerInit> init = rfb::vnc_client_start(in_, send, g_vncPassword);
+  if (!init) return;
+  desktop_ = init->desktop;
+  input_ = rfb::InputMapper(rfb::hasLeftTab(init->name));
   vncWindow();
   loop();
 }

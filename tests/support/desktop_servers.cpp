@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <regex>
 #include <stdexcept>
 
 #include "support/ports.h"
@@ -135,6 +136,27 @@ X11vncServer::X11vncServer(const X11vncOptions& options) : screen_(options.width
 // Before the display that it shows.
 X11vncServer::~X11vncServer() {
   kill();
+}
+
+// Its VNC port is given as a display number, 5900 below the port.
+QemuServer::QemuServer() {
+  constexpr uint16_t kFirstDisplayPort = 5900;
+  launch(confined({"qemu-system-x86_64", "-nodefaults", "-machine", "pc", "-vga", "std", "-S",
+                   "-display", "none", "-name", "test", "-vnc",
+                   "127.0.0.1:" + std::to_string(port() - kFirstDisplayPort), "-trace",
+                   "enable=vnc_key_event_map,file=" + dir().file("keys")}));
+}
+
+std::string QemuServer::keys() const {
+  static const std::regex kEvent(R"(down ([01]), sym 0x[0-9a-f]+ -> keycode 0x[0-9a-f]+ \[(.*)\])");
+  std::string keys;
+  const std::string trace = readFile(dir().file("keys"));
+  for (auto event = std::sregex_iterator(trace.begin(), trace.end(), kEvent);
+       event != std::sregex_iterator(); ++event) {
+    keys += (keys.empty() ? "" : " ") + std::string((*event)[1] == "1" ? "+" : "-") +
+            (*event)[2].str();
+  }
+  return keys;
 }
 
 RdpServer::RdpServer(const RdpOptions& options)

@@ -72,6 +72,18 @@ class X11vncServer : public Server {
   XvfbServer screen_;
 };
 
+// The VNC server of a virtual machine's console, here a paused machine with no guest: its picture
+// is 640x480 and black, and its desktop is named "QEMU (test)". It turns each keysym into a key
+// through a table of its own, with the Shifts as sent, and writes down which key it chose.
+class QemuServer : public Server {
+ public:
+  QemuServer();
+
+  // The keys that the machine was given so far, by their names in that table: "+shift +tab -tab
+  // -shift". A keysym that it found no key for is "+unmapped".
+  std::string keys() const;
+};
+
 struct RdpOptions {
   // TLS, or standard RDP security at one of its levels.
   enum class Security { Tls, Low, Medium, High, Fips, None };

@@ -274,6 +274,10 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
       {{character('~'), character('~', false), character('`'), character('`', false)},
        "0401 0000 0000ffe1  0401 0000 0000007e  0400 0000 0000007e  0400 0000 0000ffe1"
        "0401 0000 00000060  0400 0000 00000060"},
+      // The servers that add no Shift of their own type '<' by the key left of Z, without Shift.
+      {{character('<'), character('<', false), character('>'), character('>', false)},
+       "0401 0000 0000003c  0400 0000 0000003c  0401 0000 0000ffe1  0401 0000 0000003e"
+       "0400 0000 0000003e  0400 0000 0000ffe1"},
       {{down(54), character('|'), character('|', false), up(54)},
        "0401 0000 0000ffe1  0401 0000 0000007c  0400 0000 0000007c  0400 0000 0000ffe1"},
       {{character('@'), down(30), character('@', false), up(30)},
@@ -291,6 +295,26 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
     for (const buffered_input& event : events) mapper.vnc_buffer_send_input(event, out);
     EXPECT_EQ(toHex(out.span()), toHex(*fromHex(messages)));
   }
+}
+
+// The console of a virtual machine knows no ISO_Left_Tab: there Shift+Tab is Tab with Shift_L held.
+TEST(VncInput, AServerWithoutLeftTabIsSentTabWithShift) {
+  const std::pair<const char*, bool> names[] = {
+      {"QEMU", false},       {"QEMU (lab)", false}, {"QEMU ()", false},  {"QEMU (a) (b)", false},
+      {"QEMUX", true},       {"QEMU lab", true},    {"QEMU (lab", true}, {"qemu", true},
+      {"x11 desktop", true}, {"", true},
+  };
+  for (const auto& [name, leftTab] : names) EXPECT_EQ(rfb::hasLeftTab(name), leftTab) << name;
+
+  rfb::InputMapper mapper(false);
+  ByteWriter out;
+  for (const uint16_t code : {54, 15}) mapper.vnc_buffer_send_input({kInputScanCode, 0, code}, out);
+  for (const uint16_t code : {15, 54}) {
+    mapper.vnc_buffer_send_input({kInputScanCode, kKeyReleased, code}, out);
+  }
+  EXPECT_EQ(toHex(out.span()),
+            toHex(*fromHex("0401 0000 0000ffe1  0401 0000 0000ff09  0400 0000 0000ff09"
+                           "0400 0000 0000ffe1")));
 }
 
 }  // namespace

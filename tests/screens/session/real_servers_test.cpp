@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QThreadPool>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -27,12 +28,13 @@ size_t entriesIn(const char* folder) {
   return std::distance(std::filesystem::directory_iterator(folder), {});
 }
 
-// xrdp; Xtigervnc; x11vnc as it comes, and without its modifier tweaks. The VNC servers differ in
-// what they do with the Shift that a character needs and with a Shift that is held.
-enum class Desk { Rdp, Vnc, X11vnc, X11vncNoModTweak };
+// xrdp; Xtigervnc; x11vnc as it comes, and without its modifier tweaks; the console of a virtual
+// machine, which has no X desktop behind it. The VNC servers differ in what they do with the Shift
+// that a character needs and with a Shift that is held.
+enum class Desk { Rdp, Vnc, X11vnc, X11vncNoModTweak, Qemu };
 
 void PrintTo(Desk desk, std::ostream* out) {
-  constexpr const char* kNames[] = {"Rdp", "Vnc", "X11vnc", "X11vncNoModTweak"};
+  constexpr const char* kNames[] = {"Rdp", "Vnc", "X11vnc", "X11vncNoModTweak", "Qemu"};
   *out << kNames[static_cast<size_t>(desk)];
 }
 
@@ -43,6 +45,8 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
       rdp_.emplace();
     } else if (GetParam() == Desk::Vnc) {
       vnc_.emplace(VncOptions{.password = "secret"});
+    } else if (GetParam() == Desk::Qemu) {
+      qemu_.emplace();
     } else {
       x11vnc_.emplace(X11vncOptions{.password = "secret", .modTweak = GetParam() == Desk::X11vnc});
     }
@@ -53,9 +57,11 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
   Server& server() {
     if (rdp_) return *rdp_;
     if (x11vnc_) return *x11vnc_;
+    if (qemu_) return *qemu_;
     return *vnc_;
   }
   XDesktop& desktop() {
+    if (qemu_) throw std::logic_error("a virtual machine's console has no X desktop");
     if (rdp_) return rdp_->desktop();
     if (x11vnc_) return x11vnc_->desktop();
     return vnc_->desktop();
@@ -63,6 +69,11 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
 
   // Input is taken only once the desktop behind the server is showing.
   void connectToDesktop() {
+    if (qemu_) {
+      connect(host_);
+      ASSERT_TRUE(spinUntil([&] { return remote().screenSize() == QSize(640, 480); }));
+      return;
+    }
     const Picture picture = desktopPicture(640, 480);
     desktop().paint(picture);
     connect(host_);
@@ -111,6 +122,7 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
   std::optional<RdpServer> rdp_;
   std::optional<VncServer> vnc_;
   std::optional<X11vncServer> x11vnc_;
+  std::optional<QemuServer> qemu_;
   ConnectionLoginInfo host_;
 };
 
@@ -235,6 +247,88 @@ TEST_P(EveryServer, ShiftedCharactersAndShiftedKeysArriveAsTyped) {
   for (const DesktopEvent& event : desktop().events(Kind::KeyDown)) {
     EXPECT_TRUE(event.shift || event.code == XK_Shift_L) << std::hex << event.code;
   }
+}
+
+// Shift+Tab goes back a field by every road, whether the server lets go of a held Shift for a plain
+// Tab or knows no ISO_Left_Tab, and Tab alone goes on.
+class ShiftTab : public RealServer {};
+
+INSTANTIATE_TEST_SUITE_P(Session, ShiftTab, ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::Qemu),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(ShiftTab, GoesBackByEitherShiftAndWithCtrlOrAltWhileTabAloneGoesOn) {
+  struct Modifier {
+    int kernelCode;
+    int key;
+  };
+  const Modifier leftShift{KEY_LEFTSHIFT, Qt::Key_Shift};
+  const Modifier rightShift{KEY_RIGHTSHIFT, Qt::Key_Shift};
+  const std::vector<Modifier> roads[] = {{leftShift},
+                                         {rightShift},
+                                         {{KEY_LEFTCTRL, Qt::Key_Control}, leftShift},
+                                         {{KEY_LEFTALT, Qt::Key_Alt}, rightShift},
+                                         {}};
+  connectToDesktop();
+  for (const std::vector<Modifier>& held : roads) {
+    for (const Modifier& key : held) hardwareKey(true, key.kernelCode, key.key);
+    hardwareStroke(KEY_TAB, held.empty() ? Qt::Key_Tab : Qt::Key_Backtab);
+    std::for_each(held.rbegin(), held.rend(),
+                  [&](const Modifier& key) { hardwareKey(false, key.kernelCode, key.key); });
+  }
+  tapKey("SESSION_KEYBOARD");
+  tap("Function keys");
+  tap("Tab");
+  tapKey("DONE");
+
+  if (qemu_) {
+    const std::string expected =
+        "+shift +tab -tab -shift +shift +tab -tab -shift +ctrl +shift +tab -tab -shift -ctrl "
+        "+alt +shift +tab -tab -shift -alt +tab -tab +tab -tab";
+    EXPECT_TRUE(spinUntil([&] { return qemu_->keys().size() >= expected.size(); }));
+    EXPECT_EQ(qemu_->keys(), expected);
+    return;
+  }
+  ASSERT_TRUE(spinUntil([&] {
+    return desktop().keysPressed().size() >= 6 &&
+           desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
+  }));
+  EXPECT_THAT(desktop().keysPressed(), ElementsAre(XK_ISO_Left_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab,
+                                                   XK_ISO_Left_Tab, XK_Tab, XK_Tab));
+  std::vector<std::string> tabs;
+  for (const DesktopEvent& event : desktop().events(Kind::KeyDown)) {
+    if (event.code != XK_ISO_Left_Tab && event.code != XK_Tab) continue;
+    tabs.push_back(std::string(event.shift ? "shift" : "") + (event.control ? "+ctrl" : "") +
+                   (event.alt ? "+alt" : ""));
+  }
+  EXPECT_THAT(tabs, ElementsAre("shift", "shift", "shift+ctrl", "shift+alt", "", ""));
+}
+
+// Each printable character that a keyboard of any layout types arrives as it was typed, with or
+// without the keyboard's Shift held, whatever the server does with Shift. On the keyboards whose
+// key left of Z types '<', the servers that add no Shift pick that key for it.
+class KeyboardCharacters : public RealServer {};
+
+INSTANTIATE_TEST_SUITE_P(Session, KeyboardCharacters,
+                         ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(KeyboardCharacters, EveryPrintableOneArrivesAsTyped) {
+  // Over VNC the key's position plays no part: the character that the layout gave does.
+  const auto strokes = [&](const std::string& characters) {
+    for (const char character : characters) {
+      const QChar typed(character);
+      hardwareStroke(KEY_102ND, typed.toUpper().unicode(), typed);
+    }
+  };
+  std::string printable;
+  for (char character = '!'; character <= '~'; ++character) printable += character;
+  const std::string shifted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ>?";
+  connectToDesktop();
+  strokes(printable);
+  hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+  strokes(shifted);
+  hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
+  expectTyped(printable + shifted);
 }
 
 // A VNC session through a tap, which shows the messages themselves, on servers of which some add
