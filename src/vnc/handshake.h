@@ -25,6 +25,6 @@ struct ServerInit {
 // Runs the start up to and including the request for the first picture. On failure it returns
 // nothing and leaves the server's reason, if it gave one, in the error log.
 std::optional<ServerInit> vnc_client_start(ServerStream& in, const Sender& send,
-                                            std::string_view password);
+                                           std::string_view password);
 
 }  // namespace zerb::rfb

@@ -153,8 +153,8 @@ std::string QemuServer::keys() const {
   const std::string trace = readFile(dir().file("keys"));
   for (auto event = std::sregex_iterator(trace.begin(), trace.end(), kEvent);
        event != std::sregex_iterator(); ++event) {
-    keys += (keys.empty() ? "" : " ") + std::string((*event)[1] == "1" ? "+" : "-") +
-            (*event)[2].str();
+    keys +=
+        (keys.empty() ? "" : " ") + std::string((*event)[1] == "1" ? "+" : "-") + (*event)[2].str();
   }
   return keys;
 }

@@ -300,8 +300,10 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
 // The console of a virtual machine knows no ISO_Left_Tab: there Shift+Tab is Tab with Shift_L held.
 TEST(VncInput, AServerWithoutLeftTabIsSentTabWithShift) {
   const std::pair<const char*, bool> names[] = {
-      {"QEMU", false},       {"QEMU (lab)", false}, {"QEMU ()", false},  {"QEMU (a) (b)", false},
-      {"QEMUX", true},       {"QEMU lab", true},    {"QEMU (lab", true}, {"qemu", true},
+      {"QEMU", false},       {"QEMU (lab)", false},
+      {"QEMU ()", false},    {"QEMU (a) (b)", false},
+      {"QEMUX", true},       {"QEMU lab", true},
+      {"QEMU (lab", true},   {"qemu", true},
       {"x11 desktop", true}, {"", true},
   };
   for (const auto& [name, leftTab] : names) EXPECT_EQ(rfb::hasLeftTab(name), leftTab) << name;

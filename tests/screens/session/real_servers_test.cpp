@@ -292,8 +292,9 @@ TEST_P(ShiftTab, GoesBackByEitherShiftAndWithCtrlOrAltWhileTabAloneGoesOn) {
     return desktop().keysPressed().size() >= 6 &&
            desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
   }));
-  EXPECT_THAT(desktop().keysPressed(), ElementsAre(XK_ISO_Left_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab,
-                                                   XK_ISO_Left_Tab, XK_Tab, XK_Tab));
+  EXPECT_THAT(desktop().keysPressed(),
+              ElementsAre(XK_ISO_Left_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab,
+                          XK_Tab, XK_Tab));
   std::vector<std::string> tabs;
   for (const DesktopEvent& event : desktop().events(Kind::KeyDown)) {
     if (event.code != XK_ISO_Left_Tab && event.code != XK_Tab) continue;
