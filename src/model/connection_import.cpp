@@ -24,23 +24,31 @@ bool isFileUrl(const QString& reference) {
   return reference.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
 }
 
+// No name holds a NUL, which the file system would take for the end of a shorter path: such a
+// path names no file at all.
+bool mayNameAFile(const QString& path) {
+  return !path.contains(QChar(u'\0'));
+}
+
+bool namesFileInDocuments(const QString& path) {
+  return mayNameAFile(path) && platform::isInsideDocuments(path);
+}
+
 // Empty unless the reference names a file that really lies below Documents.
 QString localPath(const QString& reference) {
   // A path is taken as it is spelt: a percent sign in it belongs to a name, and any other
   // "Documents" folder is another one.
-  if (reference.startsWith('/')) {
-    return platform::isInsideDocuments(reference) ? reference : QString();
-  }
+  if (reference.startsWith('/')) return namesFileInDocuments(reference) ? reference : QString();
   if (!isFileUrl(reference)) return {};
   // A file URL is decoded once. It may also come from a program that names our file by where it
   // keeps it.
-  const QString path = QUrl(reference).toLocalFile();
-  if (path.startsWith('/') && platform::isInsideDocuments(path)) return path;
+  const QString path = platform::pathOfFileUrl(QUrl(reference));
+  if (path.startsWith('/') && namesFileInDocuments(path)) return path;
   const qsizetype position = reference.indexOf(kDocuments);
   if (position < 0) return {};
   const QByteArray relative = reference.mid(position + kDocuments.size()).toUtf8();
   const QString inside = platform::documentsFolder() + '/' + QUrl::fromPercentEncoding(relative);
-  return platform::isInsideDocuments(inside) ? inside : QString();
+  return namesFileInDocuments(inside) ? inside : QString();
 }
 
 // The loader refuses whatever does not come out as http or https.
@@ -107,6 +115,7 @@ void getUrlParams(const QString& reference, platform::UrlLoader& loader, ImportC
 }
 
 ImportedFile importConnectionFile(const QString& path) {
+  if (!mayNameAFile(path)) return {};
   if (platform::isInsideDocuments(path)) return {.path = QFileInfo(path).absoluteFilePath()};
   const QByteArray content = platform::readWholeFile(path, kMaxFileSize).data;
   const std::optional<RdpFileSettings> file = acceptedLocalFile(content);

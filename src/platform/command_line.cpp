@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/files.h"
 #include "platform/profile.h"
 
 namespace zerb::platform {
@@ -18,7 +19,7 @@ QString absoluteReference(const QString& argument) {
   if (QFileInfo::exists(argument) || url.scheme().isEmpty()) {
     return QFileInfo(argument).absoluteFilePath();
   }
-  return url.isLocalFile() ? url.toLocalFile() : argument;
+  return url.isLocalFile() ? pathOfFileUrl(url) : argument;
 }
 
 }  // namespace

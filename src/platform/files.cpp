@@ -131,4 +131,10 @@ void removeUnfinishedWrites(const QString& path) {
   }
 }
 
+QString pathOfFileUrl(QUrl url) {
+  // QUrl keeps a host in small letters, and without percent escapes.
+  if (url.authority() == QLatin1String("localhost")) url.setAuthority({});
+  return url.toLocalFile();
+}
+
 }  // namespace zerb::platform

@@ -1,8 +1,9 @@
-// Reading and replacing small files whole.
+// Reading and replacing small files whole, and the paths that file: URLs give them.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace zerb::platform {
 
@@ -31,5 +32,9 @@ bool writeFileAtomically(const QString& path, const QByteArray& data);
 // its folder, and nothing else: their names are ones that only that function makes. No other
 // writer of `path` may be at work meanwhile.
 void removeUnfinishedWrites(const QString& path);
+
+// The path that a file: URL names, decoded once as QUrl::toLocalFile() does. Its host may be
+// localhost, which is this computer; any other host stays in front of the path, as "//host".
+QString pathOfFileUrl(QUrl url);
 
 }  // namespace zerb::platform

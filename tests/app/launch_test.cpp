@@ -173,13 +173,16 @@ TEST_F(Launch, AFileInAnyDocumentsFolderOpensItselfOrNothing) {
 
 // A name is never decoded into another: a refused file whose name, decoded, would be a way into
 // Documents opens nothing, given as a path or as a file URL, and a file of Documents with an escape
-// in its name opens itself. A file URL comes to the program as the path that it decodes to, once.
+// in its name opens itself. A file URL comes to the program as the path that it decodes to, once,
+// whether it names no host or localhost; one whose name holds a NUL names no file at all.
 TEST_F(Launch, AFileIsOpenedByTheNameItSpellsNeverByItsDecoding) {
   const test::ScriptedServer own(test::ScriptedServer::staySilent);
   const test::ScriptedServer namesake(test::ScriptedServer::staySilent);
-  const auto asProgramGets = [](const QString& path) {
-    return platform::parseCommandLine({QUrl::fromLocalFile(path).toString()})
-        .options.launchReference;
+  const auto asProgramGets = [](const QString& argument) {
+    return platform::parseCommandLine({argument}).options.launchReference;
+  };
+  const auto urlOf = [](const QString& path, const QString& host = {}) {
+    return "file://" + host + QUrl::fromLocalFile(path).path(QUrl::PrettyDecoded);
   };
   test::settleProfile({});
   const QString documents = platform::documentsFolder();
@@ -187,36 +190,52 @@ TEST_F(Launch, AFileIsOpenedByTheNameItSpellsNeverByItsDecoding) {
   platform::writeFileAtomically(documents + "/xA.rdp", naming(namesake));
   platform::writeFileAtomically(documents + "/x%41.rdp", naming(own));
   const QString downloads = profile.path() + "/home/Downloads";
+  platform::writeFileAtomically(downloads + "/office.rdp", naming(namesake));
   const QString way = QDir(downloads).relativeFilePath(documents + "/office.rdp");
   const QString refused = downloads + '/' + QString(way).replace('/', "%2F");
   platform::writeFileAtomically(refused, "notes for Monday\n");
-  const QString url = QUrl::fromLocalFile(refused).toString();
+  const QString url = urlOf(refused);
   ASSERT_TRUE(url.contains("..%252F")) << qPrintable(url);
+  const QString cut = urlOf(documents + "/office.rdp") + "%00x.rdp";
+  const QString cutOutside = urlOf(downloads + "/office.rdp", "LocalHost") + "%00x.rdp";
 
-  for (const QString& reference : {refused, asProgramGets(refused)}) {
+  for (const QString& reference :
+       {refused, asProgramGets(url), asProgramGets(cut), asProgramGets(cutOutside)}) {
     launch(test::kPhonePortrait, reference);
     ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
     EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
     answer("OK");
   }
   const QString otherScheme = "files://" + QUrl::fromLocalFile(documents).path() + "/office.rdp";
-  for (const QString& reference : {refused, url, "FILE" + url.mid(4), otherScheme}) {
+  for (const QString& reference : {refused, url, "FILE" + url.mid(4), otherScheme, cut, cutOutside,
+                                   asProgramGets(cut), asProgramGets(cutOutside)}) {
     app().takeOver(reference);
+    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
+    EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
+    answer("OK");
+  }
+  for (const QString& reference : {cut, asProgramGets(cut)}) {
+    app().launchFromWeb(reference);
     ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
     EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
     answer("OK");
   }
   test::settle();
   EXPECT_EQ(namesake.connectionCount(), 0);
+  EXPECT_FALSE(QFileInfo::exists(platform::inboxFolder()));
 
   const QString good = downloads + QString::fromUtf8("/Büro 文件 𠀀 😀 100%41.rdp");
   platform::writeFileAtomically(good, naming(own));
   const std::function<void()> opens[] = {
       [&] { app().launchFromWeb(documents + "/x%41.rdp"); },
-      [&] { app().takeOver(asProgramGets(documents + "/x%41.rdp")); },
-      [&] { app().takeOver(asProgramGets(good)); },
+      [&] { app().takeOver(asProgramGets(urlOf(documents + "/x%41.rdp"))); },
+      [&] { app().takeOver(asProgramGets(urlOf(good))); },
+      [&] { app().launchFromWeb(urlOf(documents + "/x%41.rdp", "localhost")); },
+      [&] { app().takeOver(asProgramGets(urlOf(documents + "/x%41.rdp", "LOCALHOST"))); },
+      [&] { app().takeOver(asProgramGets(urlOf(good, "localhost"))); },
+      [&] { launch(test::kPhonePortrait, asProgramGets(urlOf(good, "LocalHost"))); },
   };
-  for (int road = 0; road < 3; ++road) {
+  for (int road = 0; road < std::ssize(opens); ++road) {
     opens[road]();
     ASSERT_TRUE(test::spinUntil([&] { return own.connectionCount() == road + 1; })) << road;
     disconnect();

@@ -102,25 +102,34 @@ TEST_F(ConnectionImportTest, RefusesBadPortsAndReplacesAbsurdSizes) {
 }
 
 // Only a file URL is decoded, and only once: a path is the name of its file, percent signs and all.
+// A file URL's host may be localhost, in any letter case: this computer.
 TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
   const QString documents = platform::documentsFolder();
   const QString outside = platform::dataFolder() + "/outside.rdp";
   // Its name, decoded, would be a way into Documents.
   const QString spelling = platform::dataFolder() + "/elsewhere/..%2FDocuments%2FInbox%2Fa b.rdp";
-  for (const QString& path :
-       {outside, spelling, documents + "/Inbox/a b.rdp", documents + "/5%20.rdp"}) {
+  for (const QString& path : {outside, spelling, documents + "/Inbox/a b.rdp",
+                              documents + "/5%20.rdp", documents + "/5%00.rdp"}) {
     platform::writeFileAtomically(path, kFile.toUtf8());
   }
   QFile::link(outside, documents + "/link.rdp");
-  const auto fileUrl = [](const QString& path, const QString& scheme = "file") {
-    return scheme + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).mid(4);
+  // A way into Documents that does not spell it.
+  const QString shelf = platform::dataFolder() + "/shelf";
+  QFile::link(documents, shelf);
+  const auto fileUrl = [](const QString& path, const QString& scheme = "file",
+                          const QString& host = {}) {
+    return scheme + "://" + host + QUrl::fromLocalFile(path).path(QUrl::FullyEncoded);
   };
 
   for (const QString& reference :
        QStringList{"file:///anywhere/Documents/Inbox/a%20b.rdp", documents + "/5%20.rdp",
                    fileUrl(documents + "/5%20.rdp"), fileUrl(documents + "/5%20.rdp", "FILE"),
                    fileUrl(documents + "/Inbox/a b.rdp", "File"),
-                   "fIlE:///anywhere/Documents/Inbox/a%20b.rdp"}) {
+                   "fIlE:///anywhere/Documents/Inbox/a%20b.rdp", fileUrl(shelf + "/5%20.rdp"),
+                   fileUrl(shelf + "/5%20.rdp", "file", "localhost"),
+                   fileUrl(shelf + "/Inbox/a b.rdp", "FILE", "LocalHost"),
+                   fileUrl(documents + "/5%20.rdp", "file", "LOCALHOST"), documents + "/5%00.rdp",
+                   fileUrl(documents + "/5%00.rdp")}) {
     EXPECT_TRUE(open(reference)) << qPrintable(reference);
   }
   for (const QString& reference : QStringList{
@@ -131,7 +140,13 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
            fileUrl(spelling), "file://" + documents + "/5%20.rdp",
            "files:///anywhere/Documents/Inbox/a%20b.rdp",
            "filex:///anywhere/Documents/Inbox/a%20b.rdp", fileUrl(documents + "/5%20.rdp", "files"),
-           fileUrl(documents + "/5%20.rdp", "FILESYSTEM"), "file", "Documents/Inbox/a b.rdp"}) {
+           fileUrl(documents + "/5%20.rdp", "FILESYSTEM"), "file", "Documents/Inbox/a b.rdp",
+           fileUrl(outside, "file", "localhost"),
+           // No name holds a NUL: these name no file, not the one whose name ends before it.
+           fileUrl(documents + "/5%20.rdp") + "%00x.rdp",
+           fileUrl(shelf + "/5%20.rdp", "file", "localhost") + "%00x.rdp",
+           "file:///anywhere/Documents/Inbox/a%20b.rdp%00x.rdp",
+           documents + "/5%20.rdp" + QChar(0) + "x.rdp"}) {
     EXPECT_FALSE(open(reference)) << qPrintable(reference);
   }
 }
@@ -262,6 +277,7 @@ TEST_F(ConnectionImportTest, FetchesByTheSchemeThatTheReferenceNames) {
 
   expectTheOffice(open("tessaravund://" + plainHost + "/file.rdp"));
   expectTheOffice(open("tessaravund:" + secureUrl));
+  expectTheOffice(open("tessaravund:http://" + plainHost + "/file.rdp"));
   expectTheOffice(open(secureUrl));
   EXPECT_EQ(open("http://" + plainHost + "/empty.rdp")->host, "");
   EXPECT_FALSE(open("http://" + plainHost + "/missing.rdp"));  // Its error page would parse.

@@ -109,6 +109,8 @@ TEST(CommandLine, MakesPathsAbsoluteAndRefusesNonsense) {
   EXPECT_TRUE(options.externalScreen);
   EXPECT_EQ(options.launchReference, QDir::current().filePath("a b.rdp"));
   EXPECT_EQ(parseCommandLine({"file:///x/a%20b.rdp"}).options.launchReference, "/x/a b.rdp");
+  EXPECT_EQ(parseCommandLine({"FILE://LocalHost/x/a%20b.rdp"}).options.launchReference,
+            "/x/a b.rdp");
   EXPECT_EQ(parseCommandLine({"tessaravund://h/a.rdp"}).options.launchReference,
             "tessaravund://h/a.rdp");
   EXPECT_EQ(parseCommandLine({"--help"}).action, CommandLine::Action::ShowHelp);
