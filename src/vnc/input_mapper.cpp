@@ -92,8 +92,9 @@ bool needsShift(uint32_t keysym) {
 bool hasLeftTab(std::string_view desktopName) {
   constexpr std::string_view kVirtualMachine = "QEMU";
   if (!desktopName.starts_with(kVirtualMachine)) return true;
+  // A long name of the machine may have been cut before its closing parenthesis.
   const std::string_view rest = desktopName.substr(kVirtualMachine.size());
-  return !rest.empty() && !(rest.starts_with(" (") && rest.ends_with(')'));
+  return !rest.empty() && !rest.starts_with(" (");
 }
 
 std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift) {

@@ -303,7 +303,7 @@ TEST(VncInput, AServerWithoutLeftTabIsSentTabWithShift) {
       {"QEMU", false},       {"QEMU (lab)", false},
       {"QEMU ()", false},    {"QEMU (a) (b)", false},
       {"QEMUX", true},       {"QEMU lab", true},
-      {"QEMU (lab", true},   {"qemu", true},
+      {"QEMU (lab", false},  {"qemu", true},
       {"x11 desktop", true}, {"", true},
   };
   for (const auto& [name, leftTab] : names) EXPECT_EQ(rfb::hasLeftTab(name), leftTab) << name;
