@@ -253,7 +253,9 @@ TEST_P(EveryServer, ShiftedCharactersAndShiftedKeysArriveAsTyped) {
 // Tab or knows no ISO_Left_Tab, and Tab alone goes on.
 class ShiftTab : public RealServer {};
 
-INSTANTIATE_TEST_SUITE_P(Session, ShiftTab, ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::Qemu),
+INSTANTIATE_TEST_SUITE_P(Session, ShiftTab,
+                         ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak,
+                                           Desk::Qemu),
                          ::testing::PrintToStringParamName());
 
 TEST_P(ShiftTab, GoesBackByEitherShiftAndWithCtrlOrAltWhileTabAloneGoesOn) {
@@ -310,8 +312,51 @@ TEST_P(ShiftTab, GoesBackByEitherShiftAndWithCtrlOrAltWhileTabAloneGoesOn) {
 class KeyboardCharacters : public RealServer {};
 
 INSTANTIATE_TEST_SUITE_P(Session, KeyboardCharacters,
-                         ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak),
+                         ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak,
+                                           Desk::Qemu),
                          ::testing::PrintToStringParamName());
+
+// What the console of a virtual machine, which shows no text, must be given for `characters` typed
+// with the Shift that `held` says: the keys of a US keyboard, by the console's names for them, but
+// for '<', which is the key left of Z.
+std::string consoleKeys(const std::string& characters, bool held) {
+  struct Row {
+    std::string_view plain;
+    std::string_view shifted;
+    std::vector<std::string> names;
+  };
+  static const Row kRows[] = {
+      {"1234567890-=",
+       "!@#$%^&*()_+",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "minus", "equal"}},
+      {"qwertyuiop[]",
+       "QWERTYUIOP{}",
+       {"q", "w", "e", "r", "t", "y", "u", "i", "o", "p", "bracket_left", "bracket_right"}},
+      {"asdfghjkl;'",
+       "ASDFGHJKL:\"",
+       {"a", "s", "d", "f", "g", "h", "j", "k", "l", "semicolon", "apostrophe"}},
+      {"zxcvbnm,./", "ZXCVBNM >?", {"z", "x", "c", "v", "b", "n", "m", "comma", "dot", "slash"}},
+      {"`\\", "~|", {"grave_accent", "backslash"}},
+      {"<", "", {"less"}},
+  };
+  std::string keys = held ? "+shift" : "";
+  const auto add = [&](const std::string& key) { keys += (keys.empty() ? "" : " ") + key; };
+  for (const char character : characters) {
+    for (const Row& row : kRows) {
+      const size_t plain = row.plain.find(character);
+      const size_t shifted = row.shifted.find(character);
+      if (plain == std::string_view::npos && shifted == std::string_view::npos) continue;
+      const std::string& name = row.names[std::min(plain, shifted)];
+      const bool shift = shifted != std::string_view::npos && !held;
+      if (shift) add("+shift");
+      add("+" + name);
+      add("-" + name);
+      if (shift) add("-shift");
+    }
+  }
+  if (held) add("-shift");
+  return keys;
+}
 
 TEST_P(KeyboardCharacters, EveryPrintableOneArrivesAsTyped) {
   // Over VNC the key's position plays no part: the character that the layout gave does.
@@ -329,7 +374,10 @@ TEST_P(KeyboardCharacters, EveryPrintableOneArrivesAsTyped) {
   hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
   strokes(shifted);
   hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
-  expectTyped(printable + shifted);
+  if (!qemu_) return expectTyped(printable + shifted);
+  const std::string expected = consoleKeys(printable, false) + " " + consoleKeys(shifted, true);
+  EXPECT_TRUE(spinUntil([&] { return qemu_->keys().size() >= expected.size(); }));
+  EXPECT_EQ(qemu_->keys(), expected);
 }
 
 // A VNC session through a tap, which shows the messages themselves, on servers of which some add
