@@ -39,7 +39,7 @@ QString localPath(const QString& reference) {
   // A path is taken as it is spelt: a percent sign in it belongs to a name, and any other
   // "Documents" folder is another one.
   if (reference.startsWith('/')) return namesFileInDocuments(reference) ? reference : QString();
-  if (!isFileUrl(reference)) return {};
+  if (!isFileUrl(reference) || platform::holdsNul(reference)) return {};
   // A file URL is decoded once. It may also come from a program that names our file by where it
   // keeps it.
   const QString path = platform::pathOfFileUrl(QUrl(reference));

@@ -14,12 +14,14 @@ CommandLine refuse(const QString& error) {
   return {.action = CommandLine::Action::Refuse, .options = {}, .error = error};
 }
 
+// A file URL that names no file stays as it is typed, for the program to refuse wherever it
+// arrives.
 QString absoluteReference(const QString& argument) {
   const QUrl url(argument);
   if (QFileInfo::exists(argument) || url.scheme().isEmpty()) {
     return QFileInfo(argument).absoluteFilePath();
   }
-  return url.isLocalFile() ? pathOfFileUrl(url) : argument;
+  return url.isLocalFile() && !holdsNul(argument) ? pathOfFileUrl(url) : argument;
 }
 
 }  // namespace

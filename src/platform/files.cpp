@@ -137,4 +137,8 @@ QString pathOfFileUrl(QUrl url) {
   return url.toLocalFile();
 }
 
+bool holdsNul(const QString& reference) {
+  return QUrl::fromPercentEncoding(reference.toUtf8()).contains(QChar(u'\0'));
+}
+
 }  // namespace zerb::platform

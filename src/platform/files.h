@@ -33,8 +33,13 @@ bool writeFileAtomically(const QString& path, const QByteArray& data);
 // writer of `path` may be at work meanwhile.
 void removeUnfinishedWrites(const QString& path);
 
-// The path that a file: URL names, decoded once as QUrl::toLocalFile() does. Its host may be
-// localhost, which is this computer; any other host stays in front of the path, as "//host".
+// The path that a file: URL names, decoded once as QUrl::toLocalFile() does. Its authority may be
+// localhost alone, in any letter case, which is this computer; any other, even localhost with a
+// user or a port, leaves its host in front of the path, as "//host".
 QString pathOfFileUrl(QUrl url);
+
+// Whether `reference`, decoded once, holds a NUL anywhere. No name holds one, so a file: URL like
+// that names no file, not even by a part of it: QUrl would take one in the host for no host at all.
+bool holdsNul(const QString& reference);
 
 }  // namespace zerb::platform

@@ -174,7 +174,8 @@ TEST_F(Launch, AFileInAnyDocumentsFolderOpensItselfOrNothing) {
 // A name is never decoded into another: a refused file whose name, decoded, would be a way into
 // Documents opens nothing, given as a path or as a file URL, and a file of Documents with an escape
 // in its name opens itself. A file URL comes to the program as the path that it decodes to, once,
-// whether it names no host or localhost; one whose name holds a NUL names no file at all.
+// whether it names no host or localhost; one that holds %00 anywhere names no file at all, not even
+// by what follows its Documents/.
 TEST_F(Launch, AFileIsOpenedByTheNameItSpellsNeverByItsDecoding) {
   const test::ScriptedServer own(test::ScriptedServer::staySilent);
   const test::ScriptedServer namesake(test::ScriptedServer::staySilent);
@@ -198,27 +199,34 @@ TEST_F(Launch, AFileIsOpenedByTheNameItSpellsNeverByItsDecoding) {
   ASSERT_TRUE(url.contains("..%252F")) << qPrintable(url);
   const QString cut = urlOf(documents + "/office.rdp") + "%00x.rdp";
   const QString cutOutside = urlOf(downloads + "/office.rdp", "LocalHost") + "%00x.rdp";
-
-  for (const QString& reference :
-       {refused, asProgramGets(url), asProgramGets(cut), asProgramGets(cutOutside)}) {
-    launch(test::kPhonePortrait, reference);
-    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
-    EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
-    answer("OK");
-  }
+  const QString cutBefore = "file:///tmp/x%00/Documents/office.rdp";
+  const QString cutBeforeLocal = "FILE://LocalHost/tmp/x%00/Documents/office.rdp";
+  // QUrl finds no valid host here, and would give the path alone.
+  const QString cutHost = "file://x%00" + urlOf(documents + "/office.rdp").mid(7);
+  const QString cutHostOutside = "file://x%00" + urlOf(downloads + "/office.rdp").mid(7);
   const QString otherScheme = "files://" + QUrl::fromLocalFile(documents).path() + "/office.rdp";
-  for (const QString& reference : {refused, url, "FILE" + url.mid(4), otherScheme, cut, cutOutside,
-                                   asProgramGets(cut), asProgramGets(cutOutside)}) {
-    app().takeOver(reference);
-    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
-    EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
-    answer("OK");
-  }
-  for (const QString& reference : {cut, asProgramGets(cut)}) {
-    app().launchFromWeb(reference);
-    ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
-    EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
-    answer("OK");
+
+  using Road = std::function<void(const QString&)>;
+  const std::pair<Road, QStringList> refusals[] = {
+      {[&](const QString& reference) { launch(test::kPhonePortrait, reference); },
+       {refused, asProgramGets(url), asProgramGets(cut), asProgramGets(cutOutside),
+        asProgramGets(cutBefore), asProgramGets(cutHost), asProgramGets(cutHostOutside)}},
+      // As the hand-over line brings it, whether this program sent it or another.
+      {[&](const QString& reference) { app().takeOver(reference); },
+       {refused, url, "FILE" + url.mid(4), otherScheme, cut, cutOutside, asProgramGets(cut),
+        asProgramGets(cutOutside), cutBefore, cutBeforeLocal, cutHost, asProgramGets(cutBefore),
+        asProgramGets(cutBeforeLocal), asProgramGets(cutHostOutside)}},
+      // As the list and the Downloads list give it.
+      {[&](const QString& reference) { app().launchFromWeb(reference); },
+       {cut, asProgramGets(cut), cutBefore, cutBeforeLocal, cutHost, asProgramGets(cutHost)}},
+  };
+  for (const auto& [road, references] : refusals) {
+    for (const QString& reference : references) {
+      road(reference);
+      ASSERT_TRUE(test::spinUntil([&] { return alert() != nullptr; })) << qPrintable(reference);
+      EXPECT_EQ(alert()->title(), localized("BAD_RDP_FILE_TITLE"));
+      answer("OK");
+    }
   }
   test::settle();
   EXPECT_EQ(namesake.connectionCount(), 0);

@@ -121,15 +121,15 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
     return scheme + "://" + host + QUrl::fromLocalFile(path).path(QUrl::FullyEncoded);
   };
 
-  for (const QString& reference :
-       QStringList{"file:///anywhere/Documents/Inbox/a%20b.rdp", documents + "/5%20.rdp",
-                   fileUrl(documents + "/5%20.rdp"), fileUrl(documents + "/5%20.rdp", "FILE"),
-                   fileUrl(documents + "/Inbox/a b.rdp", "File"),
-                   "fIlE:///anywhere/Documents/Inbox/a%20b.rdp", fileUrl(shelf + "/5%20.rdp"),
-                   fileUrl(shelf + "/5%20.rdp", "file", "localhost"),
-                   fileUrl(shelf + "/Inbox/a b.rdp", "FILE", "LocalHost"),
-                   fileUrl(documents + "/5%20.rdp", "file", "LOCALHOST"), documents + "/5%00.rdp",
-                   fileUrl(documents + "/5%00.rdp")}) {
+  for (const QString& reference : QStringList{
+           "file:///anywhere/Documents/Inbox/a%20b.rdp", documents + "/5%20.rdp",
+           fileUrl(documents + "/5%20.rdp"), fileUrl(documents + "/5%20.rdp", "FILE"),
+           fileUrl(documents + "/Inbox/a b.rdp", "File"),
+           "fIlE:///anywhere/Documents/Inbox/a%20b.rdp", fileUrl(shelf + "/5%20.rdp"),
+           fileUrl(shelf + "/5%20.rdp", "file", "localhost"),
+           fileUrl(shelf + "/Inbox/a b.rdp", "FILE", "LocalHost"),
+           fileUrl(documents + "/5%20.rdp", "file", "LOCALHOST"), documents + "/5%00.rdp",
+           fileUrl(documents + "/5%00.rdp"), "file:///anywhere%2500/Documents/Inbox/a%20b.rdp"}) {
     EXPECT_TRUE(open(reference)) << qPrintable(reference);
   }
   for (const QString& reference : QStringList{
@@ -146,7 +146,13 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
            fileUrl(documents + "/5%20.rdp") + "%00x.rdp",
            fileUrl(shelf + "/5%20.rdp", "file", "localhost") + "%00x.rdp",
            "file:///anywhere/Documents/Inbox/a%20b.rdp%00x.rdp",
-           documents + "/5%20.rdp" + QChar(0) + "x.rdp"}) {
+           documents + "/5%20.rdp" + QChar(0) + "x.rdp",
+           // Nor by what follows their Documents/, nor when the NUL is in the host.
+           "file:///anywhere%00/Documents/Inbox/a%20b.rdp",
+           "FILE://LocalHost/anywhere%00/Documents/Inbox/a%20b.rdp",
+           "file://anywhere%00/Documents/Inbox/a%20b.rdp",
+           "file://x%00" + fileUrl(shelf).mid(7) + "/5%2520.rdp",
+           QString("file:///anywhere") + QChar(0) + "/Documents/5%2520.rdp"}) {
     EXPECT_FALSE(open(reference)) << qPrintable(reference);
   }
 }
