@@ -392,17 +392,24 @@ TEST_P(KeyboardCharacters, EveryPrintableOneArrivesAsTyped) {
   std::string printable;
   for (char character = '!'; character <= '~'; ++character) printable += character;
   const std::string shifted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ>?AB<>?<A";
+  const std::string text = printable + "<>";
+  // A keyboard's presses do not wait for room in the ring, so each part has to arrive first.
+  std::string expected;
+  const auto received = [&] { return qemu_ ? qemu_->keys() : desktop().typedText(); };
+  const auto arrives = [&](const std::string& typed, const std::string& keys) {
+    expected += qemu_ ? (expected.empty() ? "" : " ") + keys : typed;
+    return spinUntil([&] { return received().size() >= expected.size(); });
+  };
   connectToDesktop();
   strokes(printable);
+  ASSERT_TRUE(arrives(printable, consoleKeys(printable, false)));
   holdShift(true);
   strokes(shifted);
   holdShift(false);
-  sendFromTextArea(QString::fromStdString(printable + "<>"));
-  if (!qemu_) return expectTyped(printable + shifted + printable + "<>");
-  const std::string expected = consoleKeys(printable, false) + " " + consoleKeys(shifted, true) +
-                               " " + consoleKeys(printable + "<>", false, Road::TextArea);
-  EXPECT_TRUE(spinUntil([&] { return qemu_->keys().size() >= expected.size(); }));
-  EXPECT_EQ(qemu_->keys(), expected);
+  ASSERT_TRUE(arrives(shifted, consoleKeys(shifted, true)));
+  sendFromTextArea(QString::fromStdString(text));
+  EXPECT_TRUE(arrives(text, consoleKeys(text, false, Road::TextArea)));
+  EXPECT_EQ(received(), expected);
 }
 
 // A '<' typed with Shift held, repeating, or with the Shift let go before it, arrives as '<' and
