@@ -412,8 +412,8 @@ TEST_P(KeyboardCharacters, EveryPrintableOneArrivesAsTyped) {
   EXPECT_EQ(received(), expected);
 }
 
-// A '<' typed with Shift held, repeating, or with the Shift let go before it, arrives as '<' and
-// leaves no Shift held; with Ctrl, it goes with the Shift as held.
+// A '<' typed with Shift held arrives as '<', also while it repeats, and leaves no Shift held when
+// the Shift is let go before it; with Ctrl held, it goes with the Shift as held.
 TEST_P(KeyboardCharacters, ALessWithShiftHeldArrivesAsTypedAndAShortcutKeepsItsShift) {
   connectToDesktop();
   holdShift(true);
