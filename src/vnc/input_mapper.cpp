@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "desktop/keyboard_layouts.h"
 #include "vnc/client_messages.h"
@@ -14,6 +15,9 @@ constexpr uint32_t kKeysymTab = 0xFF09;
 // What an X keyboard layout gives for Shift+Tab.
 constexpr uint32_t kKeysymLeftTab = 0xFE20;
 constexpr uint32_t kKeysymShiftL = 0xFFE1;
+// Control_L, Alt_L, Super_R and Meta_L: with one of them held, a key is part of a shortcut.
+constexpr uint32_t kShortcutModifiers[] = {0xFFE3, 0xFFE9, 0xFFEC, 0xFFE7};
+constexpr uint32_t kKeysymLess = '<';
 constexpr uint32_t kKeysymF1 = 0xFFBE;
 constexpr uint16_t kScanF1 = 59;
 constexpr uint16_t kScanF10 = 68;
@@ -78,7 +82,7 @@ constexpr uint8_t kWheelDownMask = 16;
 // Shift: their key tables describe that keyboard even for a US layout.
 bool needsShift(uint32_t keysym) {
   if (keysym == '~') return true;
-  if (keysym == '<') return false;
+  if (keysym == kKeysymLess) return false;
   if (keysym >= 0x80) return false;
   const char character = static_cast<char>(keysym);
   return std::ranges::any_of(kCharacterKeys, [&](const CharacterKeys& keys) {
@@ -89,12 +93,12 @@ bool needsShift(uint32_t keysym) {
 
 }  // namespace
 
-bool hasLeftTab(std::string_view desktopName) {
+KeyTable keyTableOf(std::string_view desktopName) {
   constexpr std::string_view kVirtualMachine = "QEMU";
-  if (!desktopName.starts_with(kVirtualMachine)) return true;
+  if (!desktopName.starts_with(kVirtualMachine)) return KeyTable::X;
   // A long name of the machine may have been cut before its closing parenthesis.
   const std::string_view rest = desktopName.substr(kVirtualMachine.size());
-  return !rest.empty() && !rest.starts_with(" (");
+  return rest.empty() || rest.starts_with(" (") ? KeyTable::VirtualMachine : KeyTable::X;
 }
 
 std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift) {
@@ -135,13 +139,21 @@ void InputMapper::mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out) 
   std::optional<uint32_t> keysym = keyMap(scanCode, shift_);
   if (!keysym) return;
   // Some servers let go of a held Shift for the plain Tab, which then goes forward.
-  if (*keysym == kKeysymTab && leftTab_ && (shift_ || shiftLHeld())) keysym = kKeysymLeftTab;
+  if (*keysym == kKeysymTab && keyTable_ == KeyTable::X && (shift_ || shiftLHeld())) {
+    keysym = kKeysymLeftTab;
+  }
 
   // Shift may have changed since the key went down; what was pressed is what must be released.
   const auto held = heldKeysyms_.extract(scanCode);
-  if (!pressed) return SendKeyEvent(out, held ? held.mapped() : *keysym, false);
+  if (!pressed) {
+    const uint32_t released = held ? held.mapped() : *keysym;
+    // The server let go of this Shift already, for a '<' that is still down.
+    if (released == kKeysymShiftL && liftedShiftFor_) return liftedShiftFor_.reset();
+    SendKeyEvent(out, released, false);
+    return afterRelease(released, out);
+  }
   if (held && held.mapped() != *keysym) SendKeyEvent(out, held.mapped(), false);
-  releaseAddedShift(out);
+  beforePress(*keysym, out);
   heldKeysyms_[scanCode] = *keysym;
   SendKeyEvent(out, *keysym, true);
 }
@@ -152,14 +164,38 @@ void InputMapper::mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out) {
   if (!pressed) {
     SendKeyEvent(out, keysym, false);
     if (addedShiftFor_ == keysym) releaseAddedShift(out);
-    return;
+    return afterRelease(keysym, out);
   }
-  releaseAddedShift(out);
+  beforePress(keysym, out);
   if (needsShift(keysym) && !shiftLHeld()) {
     SendKeyEvent(out, kKeysymShiftL, true);
     addedShiftFor_ = keysym;
   }
   SendKeyEvent(out, keysym, true);
+}
+
+// A server with an X key table types '<' with Shift as '>', so the user's Shift_L is let go for it
+// unless it is part of a shortcut. Any other key gets that Shift back first; the '<' repeating
+// does not.
+void InputMapper::beforePress(uint32_t keysym, ByteWriter& out) {
+  releaseAddedShift(out);
+  if (liftedShiftFor_ == keysym) return;
+  if (std::exchange(liftedShiftFor_, std::nullopt) && keysym != kKeysymShiftL) {
+    SendKeyEvent(out, kKeysymShiftL, true);
+  }
+  if (keysym != kKeysymLess || keyTable_ != KeyTable::X || !shiftLHeld() ||
+      shortcutModifierHeld()) {
+    return;
+  }
+  SendKeyEvent(out, kKeysymShiftL, false);
+  liftedShiftFor_ = keysym;
+}
+
+// The Shift that was let go for this key is pressed again, since the user still holds it.
+void InputMapper::afterRelease(uint32_t keysym, ByteWriter& out) {
+  if (liftedShiftFor_ != keysym) return;
+  liftedShiftFor_.reset();
+  SendKeyEvent(out, kKeysymShiftL, true);
 }
 
 void InputMapper::releaseAddedShift(ByteWriter& out) {
@@ -170,6 +206,12 @@ void InputMapper::releaseAddedShift(ByteWriter& out) {
 bool InputMapper::shiftLHeld() const {
   return std::ranges::any_of(heldKeysyms_,
                              [](const auto& held) { return held.second == kKeysymShiftL; });
+}
+
+bool InputMapper::shortcutModifierHeld() const {
+  return std::ranges::any_of(heldKeysyms_, [](const auto& held) {
+    return std::ranges::find(kShortcutModifiers, held.second) != std::end(kShortcutModifiers);
+  });
 }
 
 // A move keeps the held buttons; any other event releases all but the one that it presses.

@@ -14,15 +14,23 @@ namespace zerb::rfb {
 // The X keysym of a scan code on a US keyboard; nothing for a key that is not sent.
 std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift);
 
-// Whether the server that names its desktop so turns ISO_Left_Tab into a key. The server of a
-// virtual machine's console, named "QEMU" or "QEMU (NAME)", has no such keysym in its own key
-// table; there Tab with Shift_L held is Shift+Tab.
-bool hasLeftTab(std::string_view desktopName);
+// The table by which a server turns a keysym into a key, with the Shifts as sent.
+enum class KeyTable {
+  // An X server's, which is that of a keyboard with a key left of Z even for a US layout. It has
+  // ISO_Left_Tab, and it types '<' by the key left of Z, where Shift makes it '>'.
+  X,
+  // A virtual machine's console. It has no ISO_Left_Tab, so Shift+Tab is Tab with Shift_L held,
+  // and it types '<' with Shift_L held as Shift with the key of ','.
+  VirtualMachine,
+};
+
+// The table of the server that names its desktop so. A virtual machine's console is named "QEMU"
+// or "QEMU (NAME)".
+KeyTable keyTableOf(std::string_view desktopName);
 
 class InputMapper {
  public:
-  // Shift+Tab goes out as ISO_Left_Tab unless the server lacks it.
-  explicit InputMapper(bool leftTab = true) : leftTab_(leftTab) {}
+  explicit InputMapper(KeyTable keyTable = KeyTable::X) : keyTable_(keyTable) {}
 
   // Appends the messages for `event`, if it has any, to `out`.
   void vnc_buffer_send_input(const buffered_input& event, ByteWriter& out);
@@ -30,14 +38,18 @@ class InputMapper {
  private:
   void mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out);
   void mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out);
+  void beforePress(uint32_t keysym, ByteWriter& out);
+  void afterRelease(uint32_t keysym, ByteWriter& out);
   void releaseAddedShift(ByteWriter& out);
   bool shiftLHeld() const;
+  bool shortcutModifierHeld() const;
   void mapMouse(const buffered_input& event, ByteWriter& out);
 
-  bool leftTab_;
+  KeyTable keyTable_;
   bool shift_ = false;
   std::map<uint16_t, uint32_t> heldKeysyms_;  // by scan code
   std::optional<uint32_t> addedShiftFor_;     // the character that a Shift_L was pressed for
+  std::optional<uint32_t> liftedShiftFor_;    // the key that the held Shift_L was let go for
   uint8_t buttonMask_ = 0;
   uint16_t lastMouseX_ = 0;
   uint16_t lastMouseY_ = 0;

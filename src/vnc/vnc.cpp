@@ -70,7 +70,7 @@ void vnc_session::run(const std::string& target) {
   const std::optional<rfb::ServerInit> init = rfb::vnc_client_start(in_, send, g_vncPassword);
   if (!init) return;
   desktop_ = init->desktop;
-  input_ = rfb::InputMapper(rfb::hasLeftTab(init->name));
+  input_ = rfb::InputMapper(rfb::keyTableOf(init->name));
   vncWindow();
   loop();
 }

@@ -87,6 +87,10 @@ XDesktop& XServer::desktop() {
   return *desktop_;
 }
 
+void XServer::setLayout(const std::string& layout) {
+  run(confined({"setxkbmap", "-display", display(), "-layout", layout}));
+}
+
 void XServer::kill() {
   desktop_.reset();  // Xlib ends the process when its server goes away under it.
   Server::kill();
@@ -135,6 +139,19 @@ X11vncServer::X11vncServer(const X11vncOptions& options) : screen_(options.width
 
 // Before the display that it shows.
 X11vncServer::~X11vncServer() {
+  kill();
+}
+
+// The server itself, not x0vncserver: that script starts it as a child, which its end would leave
+// running.
+X0vncServer::X0vncServer() {
+  desktop();  // Hides the pointer before any client sees it.
+  launch(confined({"X0tigervnc", "-display", screen_.display(), "-rfbport", expand("$PORT"),
+                   "-interface", "127.0.0.1", "-localhost", "-SecurityTypes", "None"}));
+}
+
+// Before the display that it shows.
+X0vncServer::~X0vncServer() {
   kill();
 }
 

@@ -18,6 +18,8 @@ class XServer : public Server {
   std::string display() const;
   // Made on first use, and gone after `kill`.
   XDesktop& desktop();
+  // Gives the desktop a keyboard layout, such as "de", at once.
+  void setLayout(const std::string& layout);
   void kill() override;
 
  protected:
@@ -67,6 +69,22 @@ class X11vncServer : public Server {
   ~X11vncServer() override;
 
   XDesktop& desktop() { return screen_.desktop(); }
+  XServer& screen() { return screen_; }
+
+ private:
+  XvfbServer screen_;
+};
+
+// x0vncserver, which shares a running X desktop, here one of its own. It asks for no
+// authentication. It adds no Shift: it presses a key that types the keysym with the Shifts as
+// held, and types nothing where no key does.
+class X0vncServer : public Server {
+ public:
+  X0vncServer();
+  ~X0vncServer() override;
+
+  XDesktop& desktop() { return screen_.desktop(); }
+  XServer& screen() { return screen_; }
 
  private:
   XvfbServer screen_;

@@ -278,6 +278,24 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
       {{character('<'), character('<', false), character('>'), character('>', false)},
        "0401 0000 0000003c  0400 0000 0000003c  0401 0000 0000ffe1  0401 0000 0000003e"
        "0400 0000 0000003e  0400 0000 0000ffe1"},
+      // Those servers type '<' with Shift as '>', so a held Shift_L is let go for it, however it
+      // comes: from the text area as Shift with the key of ',', or from a keyboard, repeating.
+      {{down(54), down(42), down(51), up(51), up(42), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      {{down(54), character('<'), character('<'), character('<', false), character('>'),
+        character('>', false), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0401 0000 0000003c"
+       "0400 0000 0000003c  0401 0000 0000ffe1  0401 0000 0000003e  0400 0000 0000003e"
+       "0400 0000 0000ffe1"},
+      // A Shift let go meanwhile stays up; any other key gets its Shift back first.
+      {{down(54), character('<'), up(54), character('<', false), character('a'),
+        character('a', false)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 00000061  0400 0000 00000061"},
+      {{down(54), character('<'), down(30), character('<', false), up(30), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0401 0000 0000ffe1"
+       "0401 0000 00000061  0400 0000 0000003c  0400 0000 00000061  0400 0000 0000ffe1"},
       {{down(54), character('|'), character('|', false), up(54)},
        "0401 0000 0000ffe1  0401 0000 0000007c  0400 0000 0000007c  0400 0000 0000ffe1"},
       {{character('@'), down(30), character('@', false), up(30)},
@@ -295,28 +313,53 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
     for (const buffered_input& event : events) mapper.vnc_buffer_send_input(event, out);
     EXPECT_EQ(toHex(out.span()), toHex(*fromHex(messages)));
   }
+
+  // With Ctrl, Alt, AltGr or Super held, '<' is part of a shortcut and keeps the user's Shift.
+  for (const buffered_input modifier :
+       {down(29), down(56), buffered_input{kInputScanCode, kKeyExtended, 56}, down(91),
+        down(125)}) {
+    rfb::InputMapper mapper;
+    ByteWriter out;
+    for (const buffered_input& event :
+         {modifier, down(54), character('<'), character('<', false)}) {
+      mapper.vnc_buffer_send_input(event, out);
+    }
+    const std::string sent = toHex(out.span());
+    EXPECT_EQ(sent.substr(16), toHex(*fromHex("0401 0000 0000ffe1  0401 0000 0000003c"
+                                              "0400 0000 0000003c")))
+        << modifier.p1;
+  }
 }
 
 // The console of a virtual machine knows no ISO_Left_Tab: there Shift+Tab is Tab with Shift_L held.
-TEST(VncInput, AServerWithoutLeftTabIsSentTabWithShift) {
-  const std::pair<const char*, bool> names[] = {
-      {"QEMU", false},       {"QEMU (lab)", false},
-      {"QEMU ()", false},    {"QEMU (a) (b)", false},
-      {"QEMUX", true},       {"QEMU lab", true},
-      {"QEMU (lab", false},  {"qemu", true},
-      {"x11 desktop", true}, {"", true},
+// Its own table types '<' with Shift_L held as Shift with the key of ',', so that Shift stays.
+TEST(VncInput, TheConsoleOfAVirtualMachineIsSentTabAndLessWithShift) {
+  using enum rfb::KeyTable;
+  const std::pair<const char*, rfb::KeyTable> names[] = {
+      {"QEMU", VirtualMachine},
+      {"QEMU (lab)", VirtualMachine},
+      {"QEMU ()", VirtualMachine},
+      {"QEMU (a) (b)", VirtualMachine},
+      {"QEMUX", X},
+      {"QEMU lab", X},
+      {"QEMU (lab", VirtualMachine},
+      {"qemu", X},
+      {"x11 desktop", X},
+      {"", X},
   };
-  for (const auto& [name, leftTab] : names) EXPECT_EQ(rfb::hasLeftTab(name), leftTab) << name;
+  for (const auto& [name, table] : names) EXPECT_EQ(rfb::keyTableOf(name), table) << name;
 
-  rfb::InputMapper mapper(false);
+  rfb::InputMapper mapper(VirtualMachine);
   ByteWriter out;
-  for (const uint16_t code : {54, 15}) mapper.vnc_buffer_send_input({kInputScanCode, 0, code}, out);
-  for (const uint16_t code : {15, 54}) {
+  for (const uint16_t code : {54, 15, 42, 51}) {
+    mapper.vnc_buffer_send_input({kInputScanCode, 0, code}, out);
+  }
+  for (const uint16_t code : {51, 42, 15, 54}) {
     mapper.vnc_buffer_send_input({kInputScanCode, kKeyReleased, code}, out);
   }
   EXPECT_EQ(toHex(out.span()),
-            toHex(*fromHex("0401 0000 0000ffe1  0401 0000 0000ff09  0400 0000 0000ff09"
-                           "0400 0000 0000ffe1")));
+            toHex(*fromHex("0401 0000 0000ffe1  0401 0000 0000ff09  0401 0000 0000003c"
+                           "0400 0000 0000003c  0400 0000 0000ff09  0400 0000 0000ffe1")));
 }
 
 }  // namespace

@@ -122,6 +122,13 @@ void SessionTest::hardwareStroke(int kernelCode, int key, const QString& text, q
   for (const bool pressed : {true, false}) hardwareKey(pressed, kernelCode, key, text, locks);
 }
 
+void SessionTest::hardwareRepeat(int kernelCode, int key, const QString& text) {
+  for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+    QKeyEvent event(type, key, {}, kernelCode + 8, 0, 0, text, true);
+    QApplication::sendEvent(window().windowHandle(), &event);
+  }
+}
+
 std::vector<buffered_input> SessionTest::takeInput() {
   std::vector<buffered_input> events;
   bufferedInputs.drain(events);

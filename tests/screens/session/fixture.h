@@ -66,6 +66,8 @@ class SessionTest : public ScreenTest, public AppDelegate {
   void hardwareKey(bool pressed, int kernelCode, int key, const QString& text = {},
                    quint32 locks = 0);
   void hardwareStroke(int kernelCode, int key, const QString& text = {}, quint32 locks = 0);
+  // What the window system sends while a key is held down: a release and a press, both repeats.
+  void hardwareRepeat(int kernelCode, int key, const QString& text = {});
 
   // What has been queued since the last call.
   std::vector<buffered_input> takeInput();

@@ -28,13 +28,13 @@ size_t entriesIn(const char* folder) {
   return std::distance(std::filesystem::directory_iterator(folder), {});
 }
 
-// xrdp; Xtigervnc; x11vnc as it comes, and without its modifier tweaks; the console of a virtual
-// machine, which has no X desktop behind it. The VNC servers differ in what they do with the Shift
-// that a character needs and with a Shift that is held.
-enum class Desk { Rdp, Vnc, X11vnc, X11vncNoModTweak, Qemu };
+// xrdp; Xtigervnc; x11vnc as it comes, and without its modifier tweaks; x0vncserver; the console
+// of a virtual machine, which has no X desktop behind it. The VNC servers differ in what they do
+// with the Shift that a character needs and with a Shift that is held.
+enum class Desk { Rdp, Vnc, X11vnc, X11vncNoModTweak, X0vnc, Qemu };
 
 void PrintTo(Desk desk, std::ostream* out) {
-  constexpr const char* kNames[] = {"Rdp", "Vnc", "X11vnc", "X11vncNoModTweak", "Qemu"};
+  constexpr const char* kNames[] = {"Rdp", "Vnc", "X11vnc", "X11vncNoModTweak", "X0vnc", "Qemu"};
   *out << kNames[static_cast<size_t>(desk)];
 }
 
@@ -47,6 +47,8 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
       vnc_.emplace(VncOptions{.password = "secret"});
     } else if (GetParam() == Desk::Qemu) {
       qemu_.emplace();
+    } else if (GetParam() == Desk::X0vnc) {
+      x0vnc_.emplace();
     } else {
       x11vnc_.emplace(X11vncOptions{.password = "secret", .modTweak = GetParam() == Desk::X11vnc});
     }
@@ -58,13 +60,22 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
     if (rdp_) return *rdp_;
     if (x11vnc_) return *x11vnc_;
     if (qemu_) return *qemu_;
+    if (x0vnc_) return *x0vnc_;
     return *vnc_;
   }
   XDesktop& desktop() {
     if (qemu_) throw std::logic_error("a virtual machine's console has no X desktop");
     if (rdp_) return rdp_->desktop();
     if (x11vnc_) return x11vnc_->desktop();
+    if (x0vnc_) return x0vnc_->desktop();
     return vnc_->desktop();
+  }
+  XServer& screen() {
+    if (qemu_) throw std::logic_error("a virtual machine's console has no X desktop");
+    if (rdp_) return rdp_->screen();
+    if (x11vnc_) return x11vnc_->screen();
+    if (x0vnc_) return x0vnc_->screen();
+    return *vnc_;
   }
 
   // Input is taken only once the desktop behind the server is showing.
@@ -122,6 +133,7 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
   std::optional<RdpServer> rdp_;
   std::optional<VncServer> vnc_;
   std::optional<X11vncServer> x11vnc_;
+  std::optional<X0vncServer> x0vnc_;
   std::optional<QemuServer> qemu_;
   ConnectionLoginInfo host_;
 };
@@ -306,20 +318,34 @@ TEST_P(ShiftTab, GoesBackByEitherShiftAndWithCtrlOrAltWhileTabAloneGoesOn) {
   EXPECT_THAT(tabs, ElementsAre("shift", "shift", "shift+ctrl", "shift+alt", "", ""));
 }
 
-// Each printable character that a keyboard of any layout types arrives as it was typed, with or
-// without the keyboard's Shift held, whatever the server does with Shift. On the keyboards whose
-// key left of Z types '<', the servers that add no Shift pick that key for it.
-class KeyboardCharacters : public RealServer {};
+// Each printable character arrives as it was typed, from a keyboard of any layout with or without
+// its Shift held and from the text area, whatever the server does with Shift. Servers with an X key
+// table type '<' by the key left of Z, where Shift makes it '>'.
+class KeyboardCharacters : public RealServer {
+ protected:
+  // Over VNC the key's position plays no part: the character that the layout gave does.
+  void strokes(const std::string& characters) {
+    for (const char character : characters) {
+      const QChar typed(character);
+      hardwareStroke(KEY_102ND, typed.toUpper().unicode(), typed);
+    }
+  }
+  void holdShift(bool held) { hardwareKey(held, KEY_LEFTSHIFT, Qt::Key_Shift); }
+  void holdLess(bool held) { hardwareKey(held, KEY_COMMA, Qt::Key_Less, "<"); }
+};
 
 INSTANTIATE_TEST_SUITE_P(Session, KeyboardCharacters,
                          ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak,
-                                           Desk::Qemu),
+                                           Desk::X0vnc, Desk::Qemu),
                          ::testing::PrintToStringParamName());
 
-// What the console of a virtual machine, which shows no text, must be given for `characters` typed
-// with the Shift that `held` says: the keys of a US keyboard, by the console's names for them, but
-// for '<', which is the key left of Z.
-std::string consoleKeys(const std::string& characters, bool held) {
+// Where the console of a virtual machine is given characters from.
+enum class Road { Keyboard, TextArea };
+
+// What that console, which shows no text, must be given for `characters` typed with the Shift that
+// `held` says: the keys of a US keyboard, by the console's names for them. A keyboard's '<' without
+// Shift is the key left of Z; the text area's is Shift with the key of ','.
+std::string consoleKeys(const std::string& characters, bool held, Road road = Road::Keyboard) {
   struct Row {
     std::string_view plain;
     std::string_view shifted;
@@ -335,13 +361,17 @@ std::string consoleKeys(const std::string& characters, bool held) {
       {"asdfghjkl;'",
        "ASDFGHJKL:\"",
        {"a", "s", "d", "f", "g", "h", "j", "k", "l", "semicolon", "apostrophe"}},
-      {"zxcvbnm,./", "ZXCVBNM >?", {"z", "x", "c", "v", "b", "n", "m", "comma", "dot", "slash"}},
+      {"zxcvbnm,./", "ZXCVBNM<>?", {"z", "x", "c", "v", "b", "n", "m", "comma", "dot", "slash"}},
       {"`\\", "~|", {"grave_accent", "backslash"}},
-      {"<", "", {"less"}},
   };
   std::string keys = held ? "+shift" : "";
   const auto add = [&](const std::string& key) { keys += (keys.empty() ? "" : " ") + key; };
   for (const char character : characters) {
+    if (character == '<' && !held && road == Road::Keyboard) {
+      add("+less");
+      add("-less");
+      continue;
+    }
     for (const Row& row : kRows) {
       const size_t plain = row.plain.find(character);
       const size_t shifted = row.shifted.find(character);
@@ -359,25 +389,102 @@ std::string consoleKeys(const std::string& characters, bool held) {
 }
 
 TEST_P(KeyboardCharacters, EveryPrintableOneArrivesAsTyped) {
-  // Over VNC the key's position plays no part: the character that the layout gave does.
-  const auto strokes = [&](const std::string& characters) {
-    for (const char character : characters) {
-      const QChar typed(character);
-      hardwareStroke(KEY_102ND, typed.toUpper().unicode(), typed);
-    }
-  };
   std::string printable;
   for (char character = '!'; character <= '~'; ++character) printable += character;
-  const std::string shifted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ>?";
+  const std::string shifted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ>?AB<>?<A";
+  const std::string text = printable + "<>";
+  // A keyboard's presses do not wait for room in the ring, so each part has to arrive first.
+  std::string expected;
+  const auto received = [&] { return qemu_ ? qemu_->keys() : desktop().typedText(); };
+  const auto arrives = [&](const std::string& typed, const std::string& keys) {
+    expected += qemu_ ? (expected.empty() ? "" : " ") + keys : typed;
+    return spinUntil([&] { return received().size() >= expected.size(); });
+  };
   connectToDesktop();
   strokes(printable);
-  hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+  ASSERT_TRUE(arrives(printable, consoleKeys(printable, false)));
+  holdShift(true);
   strokes(shifted);
-  hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
-  if (!qemu_) return expectTyped(printable + shifted);
-  const std::string expected = consoleKeys(printable, false) + " " + consoleKeys(shifted, true);
-  EXPECT_TRUE(spinUntil([&] { return qemu_->keys().size() >= expected.size(); }));
-  EXPECT_EQ(qemu_->keys(), expected);
+  holdShift(false);
+  ASSERT_TRUE(arrives(shifted, consoleKeys(shifted, true)));
+  sendFromTextArea(QString::fromStdString(text));
+  EXPECT_TRUE(arrives(text, consoleKeys(text, false, Road::TextArea)));
+  EXPECT_EQ(received(), expected);
+}
+
+// A '<' typed with Shift held arrives as '<', also while it repeats, and leaves no Shift held when
+// the Shift is let go before it; with Ctrl held, it goes with the Shift as held.
+TEST_P(KeyboardCharacters, ALessWithShiftHeldArrivesAsTypedAndAShortcutKeepsItsShift) {
+  connectToDesktop();
+  holdShift(true);
+  holdLess(true);
+  hardwareRepeat(KEY_COMMA, Qt::Key_Less, "<");
+  hardwareRepeat(KEY_COMMA, Qt::Key_Less, "<");
+  holdLess(false);
+  strokes("A");
+  holdLess(true);
+  holdShift(false);
+  holdLess(false);
+  strokes("a");
+  hardwareKey(true, KEY_LEFTCTRL, Qt::Key_Control);
+  holdShift(true);
+  hardwareStroke(KEY_COMMA, Qt::Key_Less, "<");
+  holdShift(false);
+  hardwareKey(false, KEY_LEFTCTRL, Qt::Key_Control);
+
+  if (qemu_) {
+    const std::string expected =
+        "+shift +comma +comma +comma -comma +a -a +comma -shift -comma +a -a "
+        "+ctrl +shift +comma -comma -shift -ctrl";
+    EXPECT_TRUE(spinUntil([&] { return qemu_->keys().size() >= expected.size(); }));
+    EXPECT_EQ(qemu_->keys(), expected);
+    return;
+  }
+  // The X server takes the press of a key that is down already as none.
+  ASSERT_TRUE(spinUntil([&] {
+    return desktop().keysPressed().size() >= 5 &&
+           desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
+  }));
+  std::vector<uint32_t> keys = desktop().keysPressed();
+  keys.pop_back();
+  EXPECT_THAT(keys, ElementsAre('<', 'A', '<', 'a'));
+  const DesktopEvent shortcut = desktop().events(Kind::KeyDown).back();
+  EXPECT_TRUE(shortcut.shift && shortcut.control) << std::hex << shortcut.code;
+}
+
+// A keyboard's keys, sent with its Shift as held, type right on a desktop of its own layout, also
+// on servers that add no Shift.
+class KeyboardLayouts : public KeyboardCharacters {};
+
+INSTANTIATE_TEST_SUITE_P(Session, KeyboardLayouts,
+                         ::testing::Values(Desk::X11vnc, Desk::X11vncNoModTweak, Desk::X0vnc),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(KeyboardLayouts, AKeyboardTypesAsOnADesktopOfItsOwnLayout) {
+  // A letter that the layout puts on another key than a US one does: until the server has learnt
+  // of the layout, it arrives as another.
+  struct Layout {
+    const char* name;
+    char letter;
+    std::string shifted;
+  };
+  const Layout layouts[] = {{"de", 'z', "'/;=>"}, {"fr", 'q', "1234567890"}};
+  connectToDesktop();
+  for (const Layout& layout : layouts) {
+    screen().setLayout(layout.name);
+    ASSERT_TRUE(spinUntil([&] {
+      strokes({layout.letter});
+      const bool typed = spinUntil([&] { return !desktop().typedText().empty(); }) &&
+                         desktop().typedText() == std::string{layout.letter};
+      desktop().clearEvents();
+      return typed;
+    })) << layout.name;
+    holdShift(true);
+    strokes(layout.shifted);
+    holdShift(false);
+    strokes("<");
+    expectTyped(layout.shifted + "<");
+  }
 }
 
 // A VNC session through a tap, which shows the messages themselves, on servers of which some add
