@@ -3,6 +3,7 @@
 #include <linux/input-event-codes.h>
 
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QThreadPool>
 #include <algorithm>
@@ -408,7 +409,17 @@ TEST_P(KeyboardCharacters, EveryPrintableOneArrivesAsTyped) {
   holdShift(false);
   ASSERT_TRUE(arrives(shifted, consoleKeys(shifted, true)));
   sendFromTextArea(QString::fromStdString(text));
-  EXPECT_TRUE(arrives(text, consoleKeys(text, false, Road::TextArea)));
+  ASSERT_TRUE(arrives(text, consoleKeys(text, false, Road::TextArea)));
+  // The system keyboard: a word that its input method commits, then a key that it sends by text.
+  tapKey("SESSION_KEYBOARD");
+  QInputMethodEvent commit;
+  commit.setCommitString("a<>");
+  QApplication::sendEvent(QApplication::focusWidget(), &commit);
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent softKey(type, Qt::Key_Less, {}, 0, 0, 0, "<");
+    QApplication::sendEvent(QApplication::focusWidget(), &softKey);
+  }
+  EXPECT_TRUE(arrives("a<><", consoleKeys("a<><", false, Road::TextArea)));
   EXPECT_EQ(received(), expected);
 }
 
