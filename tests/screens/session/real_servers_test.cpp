@@ -130,6 +130,19 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
     desktop().clearEvents();
   }
 
+  // Whether at least `count` keys went down on the desktop and each of them came up again.
+  bool keysSettle(size_t count) {
+    return spinUntil([&] {
+      return desktop().keysPressed().size() >= count &&
+             desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
+    });
+  }
+
+  void expectConsoleKeys(const std::string& expected) {
+    EXPECT_TRUE(spinUntil([&] { return qemu_->keys().size() >= expected.size(); }));
+    EXPECT_EQ(qemu_->keys(), expected);
+  }
+
   TrustedAuthority trusted_;
   std::optional<RdpServer> rdp_;
   std::optional<VncServer> vnc_;
@@ -205,9 +218,7 @@ TEST_P(RealServer, TextAndKeysArrive) {
   // The menu takes the focus, and with it go the two keys that are still held.
   tapKey("DONE");
   tapKey("SESSION_MENU");
-  EXPECT_TRUE(spinUntil([&] {
-    return desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
-  }));
+  EXPECT_TRUE(keysSettle(0));
 }
 
 TEST_P(RealServer, TheLocalLocksHoldForKeysButNotForComposedText) {
@@ -252,10 +263,7 @@ TEST_P(EveryServer, ShiftedCharactersAndShiftedKeysArriveAsTyped) {
   hardwareStroke(KEY_LEFT, Qt::Key_Left);
   hardwareStroke(KEY_C, Qt::Key_C, "C");
   hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
-  ASSERT_TRUE(spinUntil([&] {
-    return desktop().keysPressed().size() >= 3 &&
-           desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
-  }));
+  ASSERT_TRUE(keysSettle(3));
   EXPECT_THAT(desktop().keysPressed(), ElementsAre(XK_ISO_Left_Tab, XK_Left, 'C'));
   for (const DesktopEvent& event : desktop().events(Kind::KeyDown)) {
     EXPECT_TRUE(event.shift || event.code == XK_Shift_L) << std::hex << event.code;
@@ -299,14 +307,9 @@ TEST_P(ShiftTab, GoesBackByEitherShiftAndWithCtrlOrAltWhileTabAloneGoesOn) {
     const std::string expected =
         "+shift +tab -tab -shift +shift +tab -tab -shift +ctrl +shift +tab -tab -shift -ctrl "
         "+alt +shift +tab -tab -shift -alt +tab -tab +tab -tab";
-    EXPECT_TRUE(spinUntil([&] { return qemu_->keys().size() >= expected.size(); }));
-    EXPECT_EQ(qemu_->keys(), expected);
-    return;
+    return expectConsoleKeys(expected);
   }
-  ASSERT_TRUE(spinUntil([&] {
-    return desktop().keysPressed().size() >= 6 &&
-           desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
-  }));
+  ASSERT_TRUE(keysSettle(6));
   EXPECT_THAT(desktop().keysPressed(),
               ElementsAre(XK_ISO_Left_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab,
                           XK_Tab, XK_Tab));
@@ -447,15 +450,10 @@ TEST_P(KeyboardCharacters, ALessWithShiftHeldArrivesAsTypedAndAShortcutKeepsItsS
     const std::string expected =
         "+shift +comma +comma +comma -comma +a -a +comma -shift -comma +a -a "
         "+ctrl +shift +comma -comma -shift -ctrl";
-    EXPECT_TRUE(spinUntil([&] { return qemu_->keys().size() >= expected.size(); }));
-    EXPECT_EQ(qemu_->keys(), expected);
-    return;
+    return expectConsoleKeys(expected);
   }
   // The X server takes the press of a key that is down already as none.
-  ASSERT_TRUE(spinUntil([&] {
-    return desktop().keysPressed().size() >= 5 &&
-           desktop().events(Kind::KeyUp).size() == desktop().events(Kind::KeyDown).size();
-  }));
+  ASSERT_TRUE(keysSettle(5));
   std::vector<uint32_t> keys = desktop().keysPressed();
   keys.pop_back();
   EXPECT_THAT(keys, ElementsAre('<', 'A', '<', 'a'));
