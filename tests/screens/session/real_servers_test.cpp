@@ -462,11 +462,12 @@ TEST_P(KeyboardCharacters, ALessWithShiftHeldArrivesAsTypedAndAShortcutKeepsItsS
 }
 
 // A keyboard's keys, sent with its Shift as held, type right on a desktop of its own layout, also
-// on servers that add no Shift.
+// on servers that add no Shift; so does the text area's '<' and '>'.
 class KeyboardLayouts : public KeyboardCharacters {};
 
 INSTANTIATE_TEST_SUITE_P(Session, KeyboardLayouts,
-                         ::testing::Values(Desk::X11vnc, Desk::X11vncNoModTweak, Desk::X0vnc),
+                         ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak,
+                                           Desk::X0vnc),
                          ::testing::PrintToStringParamName());
 
 TEST_P(KeyboardLayouts, AKeyboardTypesAsOnADesktopOfItsOwnLayout) {
@@ -493,6 +494,9 @@ TEST_P(KeyboardLayouts, AKeyboardTypesAsOnADesktopOfItsOwnLayout) {
     holdShift(false);
     strokes("<");
     expectTyped(layout.shifted + "<");
+    // The text area types as a US keyboard does, and these two keys such a layout has too.
+    sendFromTextArea("<>");
+    expectTyped("<>");
   }
 }
 
