@@ -108,8 +108,12 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
   const QString outside = platform::dataFolder() + "/outside.rdp";
   // Its name, decoded, would be a way into Documents.
   const QString spelling = platform::dataFolder() + "/elsewhere/..%2FDocuments%2FInbox%2Fa b.rdp";
-  for (const QString& path : {outside, spelling, documents + "/Inbox/a b.rdp",
-                              documents + "/5%20.rdp", documents + "/5%00.rdp"}) {
+  // A name beyond the first plane, escaped in a URL as its UTF-8 bytes.
+  const QString astral = QString::fromUtf8("/\U0001F600 \U00020000.rdp");
+  const QString astralEscaped = "/%F0%9F%98%80%20%F0%A0%80%80.rdp";
+  for (const QString& path :
+       {outside, spelling, documents + "/Inbox/a b.rdp", documents + "/5%20.rdp",
+        documents + "/5%00.rdp", documents + astral}) {
     platform::writeFileAtomically(path, kFile.toUtf8());
   }
   QFile::link(outside, documents + "/link.rdp");
@@ -129,7 +133,8 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
            fileUrl(shelf + "/5%20.rdp", "file", "localhost"),
            fileUrl(shelf + "/Inbox/a b.rdp", "FILE", "LocalHost"),
            fileUrl(documents + "/5%20.rdp", "file", "LOCALHOST"), documents + "/5%00.rdp",
-           fileUrl(documents + "/5%00.rdp"), "file:///anywhere%2500/Documents/Inbox/a%20b.rdp"}) {
+           fileUrl(documents + "/5%00.rdp"), "file:///anywhere%2500/Documents/Inbox/a%20b.rdp",
+           fileUrl(documents + astral), "FILE:///anywhere/Documents" + astralEscaped}) {
     EXPECT_TRUE(open(reference)) << qPrintable(reference);
   }
   for (const QString& reference : QStringList{
@@ -152,7 +157,8 @@ TEST_F(ConnectionImportTest, ALocalReferenceCannotLeaveDocuments) {
            "FILE://LocalHost/anywhere%00/Documents/Inbox/a%20b.rdp",
            "file://anywhere%00/Documents/Inbox/a%20b.rdp",
            "file://x%00" + fileUrl(shelf).mid(7) + "/5%2520.rdp",
-           QString("file:///anywhere") + QChar(0) + "/Documents/5%2520.rdp"}) {
+           QString("file:///anywhere") + QChar(0) + "/Documents/5%2520.rdp",
+           "file:///anywhere%00/Documents" + astralEscaped}) {
     EXPECT_FALSE(open(reference)) << qPrintable(reference);
   }
 }
