@@ -78,8 +78,7 @@ constexpr uint8_t kWheelUpMask = 8;
 constexpr uint8_t kWheelDownMask = 16;
 
 // Whether a US keyboard types the character with Shift held. The key of '~', left of 1, has no row.
-// Servers that add no Shift of their own pick the key left of Z for '<', which types it without
-// Shift: their key tables describe that keyboard even for a US layout.
+// '<' is typed without: an X server's table for a US layout has it on the key left of Z.
 bool needsShift(uint32_t keysym) {
   if (keysym == '~') return true;
   if (keysym == kKeysymLess) return false;
@@ -123,6 +122,7 @@ void InputMapper::vnc_buffer_send_input(const buffered_input& event, ByteWriter&
       mapCharacter(event.p1 == '\n' ? kKeysymReturn : event.p1, pressed, out);
       break;
     case kInputWheel:
+      shiftAsHeld(out);
       SendPointerEvent(out, lastMouseX_, lastMouseY_,
                        event.p1 == kWheelDown ? kWheelDownMask : kWheelUpMask);
       SendPointerEvent(out, lastMouseX_, lastMouseY_, 0);
@@ -147,7 +147,7 @@ void InputMapper::mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out) 
   const auto held = heldKeysyms_.extract(scanCode);
   if (!pressed) {
     const uint32_t released = held ? held.mapped() : *keysym;
-    // The server let go of this Shift already, for a '<' that is still down.
+    // The server let go of this Shift already, for a character that is still down.
     if (released == kKeysymShiftL && liftedShiftFor_) return liftedShiftFor_.reset();
     SendKeyEvent(out, released, false);
     return afterRelease(released, out);
@@ -158,44 +158,60 @@ void InputMapper::mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out) 
   SendKeyEvent(out, *keysym, true);
 }
 
-// A character on its own needs the Shift that a keyboard would hold, since some servers do not add
-// it. That Shift lasts until the character is let go, or until the next key goes down first.
 void InputMapper::mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out) {
   if (!pressed) {
     SendKeyEvent(out, keysym, false);
-    if (addedShiftFor_ == keysym) releaseAddedShift(out);
     return afterRelease(keysym, out);
   }
   beforePress(keysym, out);
-  if (needsShift(keysym) && !shiftLHeld()) {
-    SendKeyEvent(out, kKeysymShiftL, true);
-    addedShiftFor_ = keysym;
-  }
   SendKeyEvent(out, keysym, true);
 }
 
-// A server with an X key table types '<' with Shift as '>', so the user's Shift_L is let go for it
-// unless it is part of a shortcut. Any other key gets that Shift back first; the '<' repeating
-// does not.
+// The Shift that the server must see held with `keysym`, or nothing where the Shift as held will
+// do. Some servers add no Shift of their own and press the first key that has the keysym with the
+// Shifts as sent, so a character goes with the Shift of that key's level on the desktop, whose
+// layout is taken to be the local keyboard's. A shortcut is the user's chord.
+std::optional<bool> InputMapper::shiftFor(uint32_t keysym) const {
+  if (keysym < ' ' || keysym > kLastLatin1) return std::nullopt;
+  if (keyTable_ == KeyTable::X && localKeys_) {
+    const KeyLevel level = (*localKeys_)[keysym];
+    if (level != KeyLevel::None) {
+      if (level == KeyLevel::Either || shortcutModifierHeld()) return std::nullopt;
+      return level == KeyLevel::Shifted;
+    }
+  }
+  if (needsShift(keysym)) return true;
+  if (keysym == kKeysymLess && keyTable_ == KeyTable::X && !shortcutModifierHeld()) return false;
+  return std::nullopt;
+}
+
+// A Shift that a key needs lasts until that key is let go, or until the next key goes down first.
+// A held Shift_L that it must not have is let go for it, and pressed again before any other key;
+// the key repeating leaves it up.
 void InputMapper::beforePress(uint32_t keysym, ByteWriter& out) {
   releaseAddedShift(out);
   if (liftedShiftFor_ == keysym) return;
-  if (std::exchange(liftedShiftFor_, std::nullopt) && keysym != kKeysymShiftL) {
-    SendKeyEvent(out, kKeysymShiftL, true);
-  }
-  if (keysym != kKeysymLess || keyTable_ != KeyTable::X || !shiftLHeld() ||
-      shortcutModifierHeld()) {
-    return;
-  }
-  SendKeyEvent(out, kKeysymShiftL, false);
-  liftedShiftFor_ = keysym;
+  if (keysym == kKeysymShiftL) liftedShiftFor_.reset();
+  restoreShift(out);
+  const std::optional<bool> shift = shiftFor(keysym);
+  if (!shift || *shift == shiftLHeld()) return;
+  SendKeyEvent(out, kKeysymShiftL, *shift);
+  (*shift ? addedShiftFor_ : liftedShiftFor_) = keysym;
 }
 
-// The Shift that was let go for this key is pressed again, since the user still holds it.
 void InputMapper::afterRelease(uint32_t keysym, ByteWriter& out) {
-  if (liftedShiftFor_ != keysym) return;
-  liftedShiftFor_.reset();
-  SendKeyEvent(out, kKeysymShiftL, true);
+  if (addedShiftFor_ == keysym) releaseAddedShift(out);
+  if (liftedShiftFor_ == keysym) restoreShift(out);
+}
+
+// The Shift that was let go for a key is pressed again, since the user still holds it.
+void InputMapper::restoreShift(ByteWriter& out) {
+  if (std::exchange(liftedShiftFor_, std::nullopt)) SendKeyEvent(out, kKeysymShiftL, true);
+}
+
+void InputMapper::shiftAsHeld(ByteWriter& out) {
+  releaseAddedShift(out);
+  restoreShift(out);
 }
 
 void InputMapper::releaseAddedShift(ByteWriter& out) {
@@ -214,11 +230,15 @@ bool InputMapper::shortcutModifierHeld() const {
   });
 }
 
-// A move keeps the held buttons; any other event releases all but the one that it presses.
+// A move keeps the held buttons; any other event releases all but the one that it presses. A
+// button, like a key, goes with the Shift that the user holds.
 void InputMapper::mapMouse(const buffered_input& event, ByteWriter& out) {
   lastMouseX_ = event.p1;
   lastMouseY_ = event.p2;
-  if (!(event.flags & kMouseMove)) buttonMask_ = 0;
+  if (!(event.flags & kMouseMove)) {
+    buttonMask_ = 0;
+    shiftAsHeld(out);
+  }
   for (const Button& button : kButtons) {
     if ((event.flags & button.flag) && (event.flags & kMousePressed)) buttonMask_ |= button.mask;
   }

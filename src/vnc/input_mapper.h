@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "desktop/input_ring.h"
+#include "desktop/local_keyboard.h"
 
 namespace zerb::rfb {
 
@@ -16,8 +17,9 @@ std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift);
 
 // The table by which a server turns a keysym into a key, with the Shifts as sent.
 enum class KeyTable {
-  // An X server's, which is that of a keyboard with a key left of Z even for a US layout. It has
-  // ISO_Left_Tab, and it types '<' by the key left of Z, where Shift makes it '>'.
+  // An X server's, that of the desktop's layout. It has ISO_Left_Tab. Some such servers press the
+  // first key that has the keysym with the Shifts as sent, so a character must go with the Shift
+  // with which the desktop's layout types it.
   X,
   // A virtual machine's console. It has no ISO_Left_Tab, so Shift+Tab is Tab with Shift_L held,
   // and it types '<' with Shift_L held as Shift with the key of ','.
@@ -32,23 +34,31 @@ class InputMapper {
  public:
   explicit InputMapper(KeyTable keyTable = KeyTable::X) : keyTable_(keyTable) {}
 
+  // The table of the keyboard in front of the user, whose layout the desktop is taken to have.
+  // Without one, characters go with the Shift of a US keyboard, but '<' without.
+  void setLocalKeys(const std::optional<LocalKeyTable>& keys) { localKeys_ = keys; }
+
   // Appends the messages for `event`, if it has any, to `out`.
   void vnc_buffer_send_input(const buffered_input& event, ByteWriter& out);
 
  private:
   void mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out);
   void mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out);
+  std::optional<bool> shiftFor(uint32_t keysym) const;
   void beforePress(uint32_t keysym, ByteWriter& out);
   void afterRelease(uint32_t keysym, ByteWriter& out);
+  void restoreShift(ByteWriter& out);
+  void shiftAsHeld(ByteWriter& out);
   void releaseAddedShift(ByteWriter& out);
   bool shiftLHeld() const;
   bool shortcutModifierHeld() const;
   void mapMouse(const buffered_input& event, ByteWriter& out);
 
   KeyTable keyTable_;
+  std::optional<LocalKeyTable> localKeys_;
   bool shift_ = false;
   std::map<uint16_t, uint32_t> heldKeysyms_;  // by scan code
-  std::optional<uint32_t> addedShiftFor_;     // the character that a Shift_L was pressed for
+  std::optional<uint32_t> addedShiftFor_;     // the key that a Shift_L was pressed for
   std::optional<uint32_t> liftedShiftFor_;    // the key that the held Shift_L was let go for
   uint8_t buttonMask_ = 0;
   uint16_t lastMouseX_ = 0;

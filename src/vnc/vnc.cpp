@@ -9,6 +9,7 @@
 #include "desktop/connection_flags.h"
 #include "desktop/drawing_bridge.h"
 #include "desktop/error_log.h"
+#include "desktop/local_keyboard.h"
 #include "vnc/handshake.h"
 #include "vnc/input_mapper.h"
 #include "vnc/message_reader.h"
@@ -143,6 +144,7 @@ bool vnc_session::leaveZrleOut() {
 bool vnc_session::vncEvents() {
   bufferedInputs.drain(events_);
   out_.clear();
+  input_.setLocalKeys(localKeyTable());
   for (const buffered_input& event : events_) input_.vnc_buffer_send_input(event, out_);
   return vnc_write(out_.span());
 }

@@ -265,7 +265,8 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
     return buffered_input{kInputUnicode, pressed ? uint16_t{0} : kKeyReleased, unit};
   };
   const std::pair<std::vector<buffered_input>, std::string> cases[] = {
-      {{down(42), down(43), up(42), up(43)}, "0401 0000 0000007c  0400 0000 0000007c"},
+      {{down(42), down(43), up(42), up(43)},
+       "0401 0000 0000ffe1  0401 0000 0000007c  0400 0000 0000007c  0400 0000 0000ffe1"},
       // Shift+Tab goes back, also when the Shift is let go first.
       {{down(54), down(15), up(54), up(15)},
        "0401 0000 0000ffe1  0401 0000 0000fe20  0400 0000 0000ffe1  0400 0000 0000fe20"},
@@ -302,8 +303,13 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
        "0401 0000 0000ffe1  0401 0000 00000040  0400 0000 0000ffe1  0401 0000 00000061"
        "0400 0000 00000040  0400 0000 00000061"},
       {{down(30), down(42), down(30), up(30)},
-       "0401 0000 00000061  0400 0000 00000061  0401 0000 00000041  0400 0000 00000041"},
+       "0401 0000 00000061  0400 0000 00000061  0401 0000 0000ffe1  0401 0000 00000041"
+       "0400 0000 00000041  0400 0000 0000ffe1"},
       {{down(41), down(224), {kInputUnicode, 0, 0x20AC}}, ""},
+      // A button, like a key, gets the Shift that was let go for a '<' back first.
+      {{down(54), character('<'), mouse(0x9000), mouse(0x1000), character('<', false), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0401 0000 0000ffe1"
+       "0501 00010002  0500 00010002  0400 0000 0000003c  0400 0000 0000ffe1"},
       {{mouse(0x9000), mouse(0x0800), mouse(0xA000), mouse(0x2000)},
        "0501 00010002  0501 00010002  0504 00010002  0500 00010002"},
   };
@@ -328,6 +334,90 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
     EXPECT_EQ(sent.substr(16), toHex(*fromHex("0401 0000 0000ffe1  0401 0000 0000003c"
                                               "0400 0000 0000003c")))
         << modifier.p1;
+  }
+}
+
+// With the table of the local keyboard, whose layout the desktop is taken to have, a character goes
+// with the Shift of the first key that types it there, by every road; a shortcut keeps the Shift as
+// held, and so does a key that types the same with Shift. Without one, the US rule holds.
+TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
+  using enum KeyLevel;
+  const auto down = [](uint16_t code) { return buffered_input{kInputScanCode, 0, code}; };
+  const auto up = [](uint16_t code) { return buffered_input{kInputScanCode, kKeyReleased, code}; };
+  const auto character = [](char16_t unit, bool pressed = true) {
+    return buffered_input{kInputUnicode, pressed ? uint16_t{0} : kKeyReleased, unit};
+  };
+  const auto table = [](std::initializer_list<std::pair<char, KeyLevel>> levels) {
+    LocalKeyTable keys{};
+    for (const auto& [key, level] : levels) keys[static_cast<uint8_t>(key)] = level;
+    return keys;
+  };
+  const LocalKeyTable uk = table({{'<', Shifted}, {'#', Plain}, {'a', Plain}, {' ', Either}});
+  const LocalKeyTable german = table({{'<', Plain}, {'+', Plain}, {';', Shifted}});
+  const std::vector<buffered_input> shiftComma = {down(54), down(42), down(51),
+                                                  up(51),   up(42),   up(54)};
+  struct Case {
+    std::optional<LocalKeyTable> keys;
+    std::vector<buffered_input> events;
+    const char* messages;
+    rfb::KeyTable server = rfb::KeyTable::X;
+  };
+  const Case cases[] = {
+      // A UK keyboard's '<', from the text area and from a keyboard, keeps its Shift, and one
+      // without gets it.
+      {uk, shiftComma,
+       "0401 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c  0400 0000 0000ffe1"},
+      {uk,
+       {down(54), character('<'), character('<'), character('<', false), up(54)},
+       "0401 0000 0000ffe1  0401 0000 0000003c  0401 0000 0000003c  0400 0000 0000003c"
+       "0400 0000 0000ffe1"},
+      {uk,
+       {character('<'), character('<', false)},
+       "0401 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c  0400 0000 0000ffe1"},
+      // Its '#' goes without Shift, also as Shift with the key of 3 from the text area.
+      {uk, {character('#'), character('#', false)}, "0401 0000 00000023  0400 0000 00000023"},
+      {uk,
+       {down(54), down(42), down(4), up(4), up(42), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 00000023  0400 0000 00000023"
+       "0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      // A space types with Shift too, which stays as held.
+      {uk,
+       {down(54), down(57), up(57), up(54)},
+       "0401 0000 0000ffe1  0401 0000 00000020  0400 0000 00000020  0400 0000 0000ffe1"},
+      // A German '<' and '+' go without Shift, and ';' with it, also from the text area.
+      {german, shiftComma,
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      {german, {character('+'), character('+', false)}, "0401 0000 0000002b  0400 0000 0000002b"},
+      {german,
+       {down(39), up(39)},
+       "0401 0000 0000ffe1  0401 0000 0000003b  0400 0000 0000003b  0400 0000 0000ffe1"},
+      // With Ctrl held, the chord is the user's.
+      {german,
+       {down(29), character('+'), character('+', false), up(29)},
+       "0401 0000 0000ffe3  0401 0000 0000002b  0400 0000 0000002b  0400 0000 0000ffe3"},
+      // A character that the table has at neither level goes by the US rule.
+      {german,
+       {character('@'), character('@', false)},
+       "0401 0000 0000ffe1  0401 0000 00000040  0400 0000 00000040  0400 0000 0000ffe1"},
+      {std::nullopt,
+       {character('+'), character('+', false)},
+       "0401 0000 0000ffe1  0401 0000 0000002b  0400 0000 0000002b  0400 0000 0000ffe1"},
+      // The console of a virtual machine keeps a table of its own.
+      {german,
+       {character('+'), character('+', false)},
+       "0401 0000 0000ffe1  0401 0000 0000002b  0400 0000 0000002b  0400 0000 0000ffe1",
+       rfb::KeyTable::VirtualMachine},
+      {uk, shiftComma,
+       "0401 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c  0400 0000 0000ffe1",
+       rfb::KeyTable::VirtualMachine},
+  };
+  for (const Case& test : cases) {
+    rfb::InputMapper mapper(test.server);
+    mapper.setLocalKeys(test.keys);
+    ByteWriter out;
+    for (const buffered_input& event : test.events) mapper.vnc_buffer_send_input(event, out);
+    EXPECT_EQ(toHex(out.span()), toHex(*fromHex(test.messages))) << test.messages;
   }
 }
 

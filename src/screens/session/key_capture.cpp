@@ -164,6 +164,7 @@ bool KeyCapture::event(QEvent* event) {
     case QEvent::KeyPress: keyPressed(static_cast<QKeyEvent&>(*event)); break;
     case QEvent::KeyRelease: keyReleased(static_cast<QKeyEvent&>(*event)); break;
     case QEvent::FocusOut: releaseAllKeys(); break;
+    case QEvent::KeyboardLayoutChange: localKeyboard_.changed(); break;
     default: return QWidget::event(event);
   }
   event->accept();
@@ -176,6 +177,7 @@ void KeyCapture::keyPressed(const QKeyEvent& event) {
     return;
   }
   forgetContext();
+  localKeyboard_.update();
   if (event.nativeScanCode() <= kNativeCodeOffset) return typeSoftKey(event);
 
   HeldKey key{.key = scanCodeOf(event)};

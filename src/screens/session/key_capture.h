@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <map>
 
+#include "platform/keyboard_table.h"
 #include "screens/session/input_funnel.h"
 
 namespace zerb {
@@ -49,6 +50,8 @@ class KeyCapture : public QWidget {
   void forgetContext();
 
   Typist& typist_;
+  // Read at the start of each session, since the desktop is taken to have the keyboard's layout.
+  platform::LocalKeyboard localKeyboard_;
   std::map<quint32, HeldKey> held_;  // by native scan code
   QString context_;                  // the text just typed, which the keyboard may still correct
   std::optional<uint16_t> remoteLocks_ = 0;  // unknown once a lock key has been passed on

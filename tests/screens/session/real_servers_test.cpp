@@ -461,6 +461,27 @@ TEST_P(KeyboardCharacters, ALessWithShiftHeldArrivesAsTypedAndAShortcutKeepsItsS
   EXPECT_TRUE(shortcut.shift && shortcut.control) << std::hex << shortcut.code;
 }
 
+// A click while Shift and '<' are held, which lets the Shift go on the desktop, is a Shift-click.
+class HeldLess : public KeyboardCharacters {};
+
+INSTANTIATE_TEST_SUITE_P(Session, HeldLess,
+                         ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak,
+                                           Desk::X0vnc),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(HeldLess, AClickMeanwhileGoesWithTheUsersShift) {
+  connectToDesktop();
+  holdShift(true);
+  holdLess(true);
+  QTest::mouseClick(window().windowHandle(), Qt::LeftButton, Qt::ShiftModifier, inWindow({20, 30}));
+  holdLess(false);
+  holdShift(false);
+  ASSERT_TRUE(spinUntil([&] { return !desktop().events(Kind::ButtonUp).empty(); }));
+  const DesktopEvent click = desktop().events(Kind::ButtonDown).front();
+  EXPECT_TRUE(click.shift);
+  EXPECT_TRUE(keysSettle(1));
+}
+
 // A keyboard's keys, sent with its Shift as held, type right on a desktop of its own layout, also
 // on servers that add no Shift; so does the text area's '<' and '>'.
 class KeyboardLayouts : public KeyboardCharacters {};
