@@ -124,6 +124,7 @@ VncServer::VncServer(const VncOptions& options) : XServer(options.port) {
 
 X11vncServer::X11vncServer(const X11vncOptions& options) : screen_(options.width, options.height) {
   desktop();  // Hides the pointer before any client sees it.
+  if (!options.layout.empty()) screen_.setLayout(options.layout);
   // Shared memory would outlive a server that is killed, until the system has none left.
   std::vector<std::string> argv = {"x11vnc",        "-display",   screen_.display(), "-rfbport",
                                    expand("$PORT"), "-localhost", "-forever",        "-shared",
@@ -144,8 +145,9 @@ X11vncServer::~X11vncServer() {
 
 // The server itself, not x0vncserver: that script starts it as a child, which its end would leave
 // running.
-X0vncServer::X0vncServer() {
+X0vncServer::X0vncServer(const std::string& layout) {
   desktop();  // Hides the pointer before any client sees it.
+  if (!layout.empty()) screen_.setLayout(layout);
   launch(confined({"X0tigervnc", "-display", screen_.display(), "-rfbport", expand("$PORT"),
                    "-interface", "127.0.0.1", "-localhost", "-SecurityTypes", "None"}));
 }

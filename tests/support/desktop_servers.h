@@ -58,6 +58,8 @@ struct X11vncOptions {
   // As it comes, it adds the Shift that a character needs, and lets go of a held Shift for a keysym
   // that its key gives without Shift, such as Tab. Without, it presses the key and nothing else.
   bool modTweak = true;
+  // The desktop's keyboard layout, such as "gb", given before the server reads its key table.
+  std::string layout = {};
 };
 
 // x11vnc on an X server of its own: the library under it serves many desktop-sharing programs. It
@@ -80,7 +82,8 @@ class X11vncServer : public Server {
 // held, and types nothing where no key does.
 class X0vncServer : public Server {
  public:
-  X0vncServer();
+  // `layout`, such as "gb", is the desktop's, given before the server reads its key table.
+  explicit X0vncServer(const std::string& layout = {});
   ~X0vncServer() override;
 
   XDesktop& desktop() { return screen_.desktop(); }

@@ -22,6 +22,8 @@ class RunningProgram {
   // The command that starts another instance on the same profile and screen.
   Command command(const std::vector<std::string>& arguments) const;
   Process& process() { return *process_; }
+  // The program's own display, whose keyboard is the local one.
+  XServer& screen() { return screen_; }
 
   // Whether a good part of the screen has this colour, 0xRRGGBB, by now.
   bool shows(uint32_t colour);
