@@ -1,5 +1,5 @@
-// The built program typing `<` and `>` over VNC from a local keyboard of one layout onto a desktop
-// of the same layout, by real keys on its own display.
+// The built program typing over VNC from a local keyboard of one layout onto a desktop of the same
+// layout, by real keys on its own display.
 //
 // Servers that add no Shift of their own press the first key of their table that has the keysym,
 // with the Shifts as sent. On a US, German or French desktop the key left of Z types `<` without
@@ -133,28 +133,31 @@ INSTANTIATE_TEST_SUITE_P(Program, LocalLayout,
                          testing::PrintToStringParamName());
 
 // A keyboard's `<`, `>`, `\` and `|` and the text area's `<` and `>` arrive as typed, whichever key
-// and Shift the layout gives them. Each ends on a letter, which tells that the rest has arrived.
-TEST_P(LocalLayout, LessAndGreaterArriveAsTypedOnADesktopOfTheSameLayout) {
+// and Shift the layout gives them, and so do characters that a US keyboard types with another
+// Shift: a UK `#`, a German `+` and `#`, a French `&`, `"`, `(` and `1`. Each ends on a letter,
+// which tells that the rest has arrived.
+TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
   struct Row {
     std::string layout;
     std::string keys;
     std::string typed;
+    std::string text;
   };
   const std::string leftOfZ = std::string(kLeftOfZ) + " shift+" + kLeftOfZ;
   const Row rows[] = {
-      {"gb", "shift+comma shift+period " + leftOfZ + " x", "<>\\|x"},
-      {"br", "shift+comma shift+period " + leftOfZ + " x", "<>\\|x"},
-      {"us", leftOfZ + " shift+comma shift+period x", "<><>x"},
-      {"de", leftOfZ + " x", "<>x"},
-      {"fr", leftOfZ + " x", "<>x"},
+      {"gb", "shift+comma shift+period " + leftOfZ + " numbersign x", "<>\\|#x", "a<b>#c"},
+      {"br", "shift+comma shift+period " + leftOfZ + " x", "<>\\|x", "a<b>c"},
+      {"us", leftOfZ + " shift+comma shift+period x", "<><>x", "a<b>c"},
+      {"de", leftOfZ + " plus numbersign x", "<>+#x", "a<b>+#;c"},
+      {"fr", leftOfZ + " ampersand quotedbl parenleft shift+ampersand x", "<>&\"(1x", "a<b>&(1c"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.layout);
     ASSERT_NO_FATAL_FAILURE(connect(row.layout));
     press(row.keys);
     EXPECT_EQ(typedUpTo('x'), row.typed);
-    sendFromTextArea("a<b>c");
-    EXPECT_EQ(typedUpTo('c'), "a<b>c");
+    sendFromTextArea(row.text);
+    EXPECT_EQ(typedUpTo('c'), row.text);
     quit();
   }
 }
