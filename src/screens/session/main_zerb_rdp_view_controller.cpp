@@ -182,10 +182,11 @@ void MainZerbRDPViewController::startRemoteView(bool withBrowser) {
                         withBrowser ? kBrowserApplication : kDesktopApplication);
   connect(gRV_, &RemoteView::firstPictureReady, this, &MainZerbRDPViewController::stopSpinner);
   chrome().setRemoteView(gRV_);
-  session_->startRDPThread(gRV_->screenSize());
-
+  // Before the session's thread starts: the indicator fades in from a picture of the window, which
+  // must not yet hold the desktop, or that shows undimmed while the indicator takes the keys.
   startSpinner();
   switchProgress_->show();
+  session_->startRDPThread(gRV_->screenSize());
   if (withBrowser)
     browserStartTimer_.start(kBrowserStartDelay, [this] { immediateBrowserStart(); });
 }

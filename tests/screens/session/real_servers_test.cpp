@@ -13,14 +13,18 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "fixture.h"
+#include "model/current_host.h"
 #include "platform/profile.h"
 #include "screens/session/key_pad.h"
 #include "support/ports.h"
+#include "ui/animation.h"
+#include "ui/overlay.h"
 
 namespace zerb::test {
 namespace {
 
 using Kind = DesktopEvent::Kind;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -669,6 +673,64 @@ TEST_P(RealServer, TheSnapshotAndTheWindowEqualTheRemoteScreen) {
   const QFileInfoList saved = QDir(platform::picturesFolder()).entryInfoList(QDir::Files);
   ASSERT_EQ(saved.size(), 1);
   EXPECT_TRUE(equals(QImage(saved.front().filePath())));
+}
+
+// Holds every paint of the remote desktop, once the session's thread runs, until its first
+// picture is in, as a loaded machine does whose main thread that thread overtakes.
+class OvertakenPainting : public QObject {
+ public:
+  explicit OvertakenPainting(std::function<bool()> pictureIn) : pictureIn_(std::move(pictureIn)) {
+    qApp->installEventFilter(this);
+  }
+  ~OvertakenPainting() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && qobject_cast<SurfaceView*>(watched) && gConnectedFlag)
+      (void)waitUntil(pictureIn_, 3s);
+    return false;
+  }
+
+ private:
+  std::function<bool()> pictureIn_;
+};
+
+// While the connecting indicator is up it takes the keys, so the desktop stays dimmed under it
+// even when the first picture comes before the indicator; once it has gone, a key arrives.
+TEST_P(RealServer, TheDesktopStaysDimmedWhileTheConnectingIndicatorTakesTheKeys) {
+  constexpr QRgb kGreen = 0x00FF00;
+  desktop().paint(solidPicture(640, 480, kGreen));
+  const auto pictureIn = [&] {
+    return screen_->gRV() && (remote().snapshot().pixel(10, 10) & 0xF8F8F8) == (kGreen & 0xF8F8F8);
+  };
+  const auto indicatorUp = [&] {
+    const ui::Overlay* top = window().topOverlay();
+    return top && top->level() == ui::Overlay::Level::Progress;
+  };
+  // The green at a corner of the desktop, in each frame under the indicator that shows it there.
+  std::vector<int> greens;
+  {
+    const OvertakenPainting overtaken(pictureIn);
+    setCurrentHost(host_);
+    stack_->pushViewController(screen_);  // at once: a slide still going would cover the fade
+    settle();
+    ui::setAnimationsEnabled(true);
+    skip(600ms);  // the computer is looked up, and the session starts
+    bool appeared = false;
+    ASSERT_TRUE(spinUntil([&] {
+      if (!indicatorUp()) return appeared;
+      appeared = true;
+      const QRgb pixel = window().grab().toImage().pixel(inWindow({10, 10}));
+      if (qRed(pixel) < 64 && qBlue(pixel) < 64) greens.push_back(qGreen(pixel));
+      return false;
+    }));
+  }
+  ui::setAnimationsEnabled(false);
+  ASSERT_TRUE(pictureIn());
+  // The scrim takes the green to about 220; a picture of the desktop undimmed would fade from 255.
+  ASSERT_THAT(greens, testing::Not(testing::IsEmpty()));
+  EXPECT_THAT(greens, Each(testing::Lt(232)));
+  hardwareStroke(KEY_K, Qt::Key_K, "k");
+  expectTyped("k");
 }
 
 TEST_P(RealServer, AKilledServerGivesOneAlertAndThenTheList) {
