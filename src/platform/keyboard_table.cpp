@@ -26,6 +26,7 @@ constexpr xkb_keysym_t kFirstLatin1 = 0x20;
 constexpr xkb_keysym_t kLastLatin1 = 0xFF;
 constexpr xkb_level_index_t kPlainLevel = 0;
 constexpr xkb_level_index_t kShiftLevel = 1;
+constexpr xkb_level_index_t kAltGrLevel = 2;
 // The parts of the keyboard's state that say which layout is in force.
 constexpr uint16_t kGroupParts = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_BASE |
                                  XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
@@ -46,18 +47,19 @@ std::span<const xkb_keysym_t> symbolsAt(xkb_keymap* keymap, xkb_keycode_t key,
 }
 
 // Each character is where the first key that types it has it, every key's first level looked at
-// before any key's second. A key of one level types the same with Shift.
+// before any key's second, and that before any key's third. A key of one level types the same with
+// Shift.
 LocalKeyTable tableOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
   LocalKeyTable table{};
-  for (const xkb_level_index_t level : {kPlainLevel, kShiftLevel}) {
+  for (const xkb_level_index_t level : {kPlainLevel, kShiftLevel, kAltGrLevel}) {
     for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap);
          ++key) {
       for (const xkb_keysym_t symbol : symbolsAt(keymap, key, layout, level)) {
         if (symbol < kFirstLatin1 || symbol > kLastLatin1 || table[symbol] != KeyLevel::None) {
           continue;
         }
-        if (level == kShiftLevel) {
-          table[symbol] = KeyLevel::Shifted;
+        if (level != kPlainLevel) {
+          table[symbol] = level == kShiftLevel ? KeyLevel::Shifted : KeyLevel::AltGr;
           continue;
         }
         const xkb_layout_index_t ofKey = layoutOfKey(keymap, key, layout);

@@ -15,6 +15,7 @@ constexpr uint32_t kKeysymTab = 0xFF09;
 // What an X keyboard layout gives for Shift+Tab.
 constexpr uint32_t kKeysymLeftTab = 0xFE20;
 constexpr uint32_t kKeysymShiftL = 0xFFE1;
+constexpr uint32_t kKeysymAltGr = 0xFE03;  // ISO_Level3_Shift
 // Control_L, Alt_L, Super_R and Meta_L: with one of them held, a key is part of a shortcut.
 constexpr uint32_t kShortcutModifiers[] = {0xFFE3, 0xFFE9, 0xFFEC, 0xFFE7};
 constexpr uint32_t kKeysymLess = '<';
@@ -122,7 +123,7 @@ void InputMapper::vnc_buffer_send_input(const buffered_input& event, ByteWriter&
       mapCharacter(event.p1 == '\n' ? kKeysymReturn : event.p1, pressed, out);
       break;
     case kInputWheel:
-      shiftAsHeld(out);
+      modifiersAsHeld(out);
       SendPointerEvent(out, lastMouseX_, lastMouseY_,
                        event.p1 == kWheelDown ? kWheelDownMask : kWheelUpMask);
       SendPointerEvent(out, lastMouseX_, lastMouseY_, 0);
@@ -167,40 +168,53 @@ void InputMapper::mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out) {
   SendKeyEvent(out, keysym, true);
 }
 
-// The Shift that the server must see held with `keysym`, or nothing where the Shift as held will
-// do. Some servers add no Shift of their own and press the first key that has the keysym with the
-// Shifts as sent, so a character goes with the Shift of that key's level on the desktop, whose
+// The Shift and AltGr that the server must see held with `keysym`; no Shift where the Shift as held
+// will do. Some servers add neither of their own and press the first key that has the keysym with
+// the modifiers as sent, so a character goes with those of that key's level on the desktop, whose
 // layout is taken to be the local keyboard's. A shortcut is the user's chord.
-std::optional<bool> InputMapper::shiftFor(uint32_t keysym) const {
-  if (keysym < ' ' || keysym > kLastLatin1) return std::nullopt;
+InputMapper::Modifiers InputMapper::modifiersFor(uint32_t keysym) const {
+  if (keysym < ' ' || keysym > kLastLatin1) return {};
   if (keyTable_ == KeyTable::X && localKeys_) {
     const KeyLevel level = (*localKeys_)[keysym];
     if (level != KeyLevel::None) {
-      if (level == KeyLevel::Either || shortcutModifierHeld()) return std::nullopt;
-      return level == KeyLevel::Shifted;
+      if (level == KeyLevel::Either || shortcutModifierHeld()) return {};
+      return {.shift = level == KeyLevel::Shifted, .altGr = level == KeyLevel::AltGr};
     }
   }
-  if (needsShift(keysym)) return true;
-  if (keysym == kKeysymLess && keyTable_ == KeyTable::X && !shortcutModifierHeld()) return false;
-  return std::nullopt;
+  if (needsShift(keysym)) return {.shift = true};
+  if (keysym == kKeysymLess && keyTable_ == KeyTable::X && !shortcutModifierHeld()) {
+    return {.shift = false};
+  }
+  return {};
 }
 
-// A Shift that a key needs lasts until that key is let go, or until the next key goes down first.
-// A held Shift_L that it must not have is let go for it, and pressed again before any other key;
-// the key repeating leaves it up.
+// What is added for a key lasts until that key is let go, or until another key goes down first;
+// the key repeating keeps it. A held Shift_L that it must not have is let go for it, and pressed
+// again before any other key.
 void InputMapper::beforePress(uint32_t keysym, ByteWriter& out) {
-  releaseAddedShift(out);
+  if (addedFor_ == keysym) return;
+  releaseAdded(out);
   if (liftedShiftFor_ == keysym) return;
   if (keysym == kKeysymShiftL) liftedShiftFor_.reset();
   restoreShift(out);
-  const std::optional<bool> shift = shiftFor(keysym);
-  if (!shift || *shift == shiftLHeld()) return;
-  SendKeyEvent(out, kKeysymShiftL, *shift);
-  (*shift ? addedShiftFor_ : liftedShiftFor_) = keysym;
+  const Modifiers wanted = modifiersFor(keysym);
+  if (wanted.altGr) {
+    SendKeyEvent(out, kKeysymAltGr, true);
+    addedFor_ = keysym;
+    addedAltGr_ = true;
+  }
+  if (!wanted.shift || *wanted.shift == shiftLHeld()) return;
+  SendKeyEvent(out, kKeysymShiftL, *wanted.shift);
+  if (*wanted.shift) {
+    addedFor_ = keysym;
+    addedShift_ = true;
+  } else {
+    liftedShiftFor_ = keysym;
+  }
 }
 
 void InputMapper::afterRelease(uint32_t keysym, ByteWriter& out) {
-  if (addedShiftFor_ == keysym) releaseAddedShift(out);
+  if (addedFor_ == keysym) releaseAdded(out);
   if (liftedShiftFor_ == keysym) restoreShift(out);
 }
 
@@ -209,14 +223,15 @@ void InputMapper::restoreShift(ByteWriter& out) {
   if (std::exchange(liftedShiftFor_, std::nullopt)) SendKeyEvent(out, kKeysymShiftL, true);
 }
 
-void InputMapper::shiftAsHeld(ByteWriter& out) {
-  releaseAddedShift(out);
+void InputMapper::modifiersAsHeld(ByteWriter& out) {
+  releaseAdded(out);
   restoreShift(out);
 }
 
-void InputMapper::releaseAddedShift(ByteWriter& out) {
-  if (addedShiftFor_) SendKeyEvent(out, kKeysymShiftL, false);
-  addedShiftFor_.reset();
+void InputMapper::releaseAdded(ByteWriter& out) {
+  if (std::exchange(addedShift_, false)) SendKeyEvent(out, kKeysymShiftL, false);
+  if (std::exchange(addedAltGr_, false)) SendKeyEvent(out, kKeysymAltGr, false);
+  addedFor_.reset();
 }
 
 bool InputMapper::shiftLHeld() const {
@@ -237,7 +252,7 @@ void InputMapper::mapMouse(const buffered_input& event, ByteWriter& out) {
   lastMouseY_ = event.p2;
   if (!(event.flags & kMouseMove)) {
     buttonMask_ = 0;
-    shiftAsHeld(out);
+    modifiersAsHeld(out);
   }
   for (const Button& button : kButtons) {
     if ((event.flags & button.flag) && (event.flags & kMousePressed)) buttonMask_ |= button.mask;

@@ -35,7 +35,8 @@ class InputMapper {
   explicit InputMapper(KeyTable keyTable = KeyTable::X) : keyTable_(keyTable) {}
 
   // The table of the keyboard in front of the user, whose layout the desktop is taken to have.
-  // Without one, characters go with the Shift of a US keyboard, but '<' without.
+  // Without one, characters go with the Shift of a US keyboard, but '<' without, and never with
+  // AltGr.
   void setLocalKeys(const std::optional<LocalKeyTable>& keys) { localKeys_ = keys; }
 
   // Appends the messages for `event`, if it has any, to `out`.
@@ -44,12 +45,17 @@ class InputMapper {
  private:
   void mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out);
   void mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out);
-  std::optional<bool> shiftFor(uint32_t keysym) const;
+  struct Modifiers {
+    std::optional<bool> shift;  // nothing: as held
+    bool altGr = false;
+  };
+
+  Modifiers modifiersFor(uint32_t keysym) const;
   void beforePress(uint32_t keysym, ByteWriter& out);
   void afterRelease(uint32_t keysym, ByteWriter& out);
   void restoreShift(ByteWriter& out);
-  void shiftAsHeld(ByteWriter& out);
-  void releaseAddedShift(ByteWriter& out);
+  void modifiersAsHeld(ByteWriter& out);
+  void releaseAdded(ByteWriter& out);
   bool shiftLHeld() const;
   bool shortcutModifierHeld() const;
   void mapMouse(const buffered_input& event, ByteWriter& out);
@@ -58,8 +64,10 @@ class InputMapper {
   std::optional<LocalKeyTable> localKeys_;
   bool shift_ = false;
   std::map<uint16_t, uint32_t> heldKeysyms_;  // by scan code
-  std::optional<uint32_t> addedShiftFor_;     // the key that a Shift_L was pressed for
-  std::optional<uint32_t> liftedShiftFor_;    // the key that the held Shift_L was let go for
+  std::optional<uint32_t> addedFor_;          // the key that a Shift_L or AltGr was pressed for
+  bool addedShift_ = false;
+  bool addedAltGr_ = false;
+  std::optional<uint32_t> liftedShiftFor_;  // the key that the held Shift_L was let go for
   uint8_t buttonMask_ = 0;
   uint16_t lastMouseX_ = 0;
   uint16_t lastMouseY_ = 0;

@@ -134,8 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Program, LocalLayout,
 
 // A keyboard's `<`, `>`, `\` and `|` and the text area's `<` and `>` arrive as typed, whichever key
 // and Shift the layout gives them, and so do characters that a US keyboard types with another
-// Shift: a UK `#`, a German `+` and `#`, a French `&`, `"`, `(` and `1`. Each ends on a letter,
-// which tells that the rest has arrived.
+// Shift: a UK `#`, a German `+` and `#`, a French `&`, `"`, `(` and `1`; and those that take AltGr,
+// a German `@` and `{`, a French `#` and `@`. Each ends on a letter, which tells that the rest has
+// arrived.
 TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
   struct Row {
     std::string layout;
@@ -148,8 +149,9 @@ TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
       {"gb", "shift+comma shift+period " + leftOfZ + " numbersign x", "<>\\|#x", "a<b>#c"},
       {"br", "shift+comma shift+period " + leftOfZ + " x", "<>\\|x", "a<b>c"},
       {"us", leftOfZ + " shift+comma shift+period x", "<><>x", "a<b>c"},
-      {"de", leftOfZ + " plus numbersign x", "<>+#x", "a<b>+#;c"},
-      {"fr", leftOfZ + " ampersand quotedbl parenleft shift+ampersand x", "<>&\"(1x", "a<b>&(1c"},
+      {"de", leftOfZ + " plus numbersign at braceleft x", "<>+#@{x", "a<b>+#;@{c"},
+      {"fr", leftOfZ + " ampersand quotedbl parenleft shift+ampersand numbersign at x",
+       "<>&\"(1#@x", "a<b>&(1#@c"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.layout);

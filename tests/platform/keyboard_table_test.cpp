@@ -15,14 +15,20 @@ TEST(KeyboardTable, EachLayoutTypesLessAndItsNeighboursAtTheLevelOfItsFirstKey) 
     KeyLevel hash;
     KeyLevel plus;
     KeyLevel one;
+    KeyLevel at;
   };
   // '<' is on the key left of Z for most layouts; UK and Brazilian keyboards type it only as Shift
-  // with the key of ','. A French '#' and a Russian '<' take AltGr or another layout.
+  // with the key of ','. A French '#' and a German '@' take AltGr, and a Russian '<'
+  // another layout.
   const Row rows[] = {
-      {"us", 0, Plain, Shifted, Shifted, Plain},    {"gb", 0, Shifted, Plain, Shifted, Plain},
-      {"br", 0, Shifted, Shifted, Shifted, Plain},  {"de", 0, Plain, Plain, Plain, Plain},
-      {"fr", 0, Plain, None, Shifted, Shifted},     {"jp", 0, Plain, Shifted, Shifted, Plain},
-      {"us,ru", 0, Plain, Shifted, Shifted, Plain}, {"us,ru", 1, None, None, Shifted, Plain},
+      {"us", 0, Plain, Shifted, Shifted, Plain, Shifted},
+      {"gb", 0, Shifted, Plain, Shifted, Plain, Shifted},
+      {"br", 0, Shifted, Shifted, Shifted, Plain, Shifted},
+      {"de", 0, Plain, Plain, Plain, Plain, AltGr},
+      {"fr", 0, Plain, AltGr, Shifted, Shifted, AltGr},
+      {"jp", 0, Plain, Shifted, Shifted, Plain, Plain},
+      {"us,ru", 0, Plain, Shifted, Shifted, Plain, Shifted},
+      {"us,ru", 1, None, None, Shifted, Plain, None},
   };
   for (const Row& row : rows) {
     const std::optional<LocalKeyTable> table = keyTableOfLayouts(row.layouts, "", row.active);
@@ -31,6 +37,7 @@ TEST(KeyboardTable, EachLayoutTypesLessAndItsNeighboursAtTheLevelOfItsFirstKey) 
     EXPECT_EQ((*table)['#'], row.hash) << row.layouts << " " << row.active;
     EXPECT_EQ((*table)['+'], row.plus) << row.layouts << " " << row.active;
     EXPECT_EQ((*table)['1'], row.one) << row.layouts << " " << row.active;
+    EXPECT_EQ((*table)['@'], row.at) << row.layouts << " " << row.active;
     EXPECT_EQ((*table)[' '], Either) << row.layouts;
   }
   EXPECT_FALSE(keyTableOfLayouts("us", "", 1));

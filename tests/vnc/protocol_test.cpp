@@ -338,8 +338,8 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
 }
 
 // With the table of the local keyboard, whose layout the desktop is taken to have, a character goes
-// with the Shift of the first key that types it there, by every road; a shortcut keeps the Shift as
-// held, and so does a key that types the same with Shift. Without one, the US rule holds.
+// with the Shift or AltGr of the first key that types it there, by every road; a shortcut keeps the
+// Shift as held, and so does a key that types the same with Shift. Without one, the US rule holds.
 TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
   using enum KeyLevel;
   const auto down = [](uint16_t code) { return buffered_input{kInputScanCode, 0, code}; };
@@ -354,6 +354,7 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
   };
   const LocalKeyTable uk = table({{'<', Shifted}, {'#', Plain}, {'a', Plain}, {' ', Either}});
   const LocalKeyTable german = table({{'<', Plain}, {'+', Plain}, {';', Shifted}});
+  const LocalKeyTable germanAltGr = table({{'@', AltGr}});
   const std::vector<buffered_input> shiftComma = {down(54), down(42), down(51),
                                                   up(51),   up(42),   up(54)};
   struct Case {
@@ -396,7 +397,17 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
       {german,
        {down(29), character('+'), character('+', false), up(29)},
        "0401 0000 0000ffe3  0401 0000 0000002b  0400 0000 0000002b  0400 0000 0000ffe3"},
-      // A character that the table has at neither level goes by the US rule.
+      // Its '@' goes with AltGr and without Shift, also as Shift with the key of 2 from the text
+      // area, and keeps the AltGr while it repeats.
+      {germanAltGr,
+       {character('@'), character('@'), character('@', false)},
+       "0401 0000 0000fe03  0401 0000 00000040  0401 0000 00000040  0400 0000 00000040"
+       "0400 0000 0000fe03"},
+      {germanAltGr,
+       {down(54), down(42), down(3), up(3), up(42), up(54)},
+       "0401 0000 0000ffe1  0401 0000 0000fe03  0400 0000 0000ffe1  0401 0000 00000040"
+       "0400 0000 00000040  0400 0000 0000fe03  0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      // A character that the table has on no level goes by the US rule.
       {german,
        {character('@'), character('@', false)},
        "0401 0000 0000ffe1  0401 0000 00000040  0400 0000 00000040  0400 0000 0000ffe1"},
