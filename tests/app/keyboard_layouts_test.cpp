@@ -80,14 +80,10 @@ class LocalLayout : public testing::TestWithParam<Desk> {
     // Only when the connecting indicator has gone is the desktop undimmed.
     ASSERT_TRUE(waitUntil([&] { return program_->find(kRemoteDesktop).width() == 640; }))
         << "no desktop";
-    // A key pressed as soon as the desktop shows can still be lost, so a letter goes until one
-    // arrives. Keys keep their order: once this try's letter is in, no earlier one is to come.
-    int tries = 0;
-    ASSERT_TRUE(waitUntil([&] {
-      const char letter = ++tries % 2 == 0 ? 'j' : 'k';
-      press(std::string(1, letter));
-      return waitUntil([&] { return desk_->desktop().typedText().ends_with(letter); }, 1s);
-    })) << "no key reached the desktop";
+    // The desktop shows undimmed only once it takes the keys.
+    press("k");
+    ASSERT_TRUE(waitUntil([&] { return desk_->desktop().typedText() == "k"; }))
+        << "the first key did not reach the desktop";
     desk_->desktop().clearEvents();
   }
 
