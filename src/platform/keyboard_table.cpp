@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <array>
+#include <algorithm>
+#include <span>
+#include <utility>
 
 namespace zerb::platform {
 namespace {
@@ -64,8 +66,8 @@ LocalKeyTable tableOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
         }
         const xkb_layout_index_t ofKey = layoutOfKey(keymap, key, layout);
         const std::span<const xkb_keysym_t> shifted = symbolsAt(keymap, key, layout, kShiftLevel);
-        const bool either = xkb_keymap_num_levels_for_key(keymap, key, ofKey) <= kShiftLevel ||
-                            std::ranges::find(shifted, symbol) != shifted.end();
+        const bool oneLevel = xkb_keymap_num_levels_for_key(keymap, key, ofKey) == 1;
+        const bool either = oneLevel || std::ranges::find(shifted, symbol) != shifted.end();
         table[symbol] = either ? KeyLevel::Either : KeyLevel::Plain;
       }
     }
