@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -28,7 +29,10 @@ constexpr xkb_keysym_t kFirstLatin1 = 0x20;
 constexpr xkb_keysym_t kLastLatin1 = 0xFF;
 constexpr xkb_level_index_t kPlainLevel = 0;
 constexpr xkb_level_index_t kShiftLevel = 1;
-constexpr xkb_level_index_t kAltGrLevel = 2;
+// What a character first found on each level needs: the levels without Shift, with it, with AltGr,
+// and with both.
+constexpr KeyLevel kFoundOn[] = {KeyLevel::Plain, KeyLevel::Shifted, KeyLevel::AltGr,
+                                 KeyLevel::ShiftedAltGr};
 // The parts of the keyboard's state that say which layout is in force.
 constexpr uint16_t kGroupParts = XCB_XKB_STATE_PART_GROUP_STATE | XCB_XKB_STATE_PART_GROUP_BASE |
                                  XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
@@ -49,11 +53,11 @@ std::span<const xkb_keysym_t> symbolsAt(xkb_keymap* keymap, xkb_keycode_t key,
 }
 
 // Each character is where the first key that types it has it, every key's first level looked at
-// before any key's second, and that before any key's third. A key of one level types the same with
-// Shift.
+// before any key's second, that before any key's third, and that before any key's fourth. A key of
+// one level types the same with Shift.
 LocalKeyTable tableOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
   LocalKeyTable table{};
-  for (const xkb_level_index_t level : {kPlainLevel, kShiftLevel, kAltGrLevel}) {
+  for (xkb_level_index_t level = kPlainLevel; level < std::size(kFoundOn); ++level) {
     for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap);
          ++key) {
       for (const xkb_keysym_t symbol : symbolsAt(keymap, key, layout, level)) {
@@ -61,7 +65,7 @@ LocalKeyTable tableOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
           continue;
         }
         if (level != kPlainLevel) {
-          table[symbol] = level == kShiftLevel ? KeyLevel::Shifted : KeyLevel::AltGr;
+          table[symbol] = kFoundOn[level];
           continue;
         }
         const xkb_layout_index_t ofKey = layoutOfKey(keymap, key, layout);
@@ -75,6 +79,24 @@ LocalKeyTable tableOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
   return table;
 }
 
+// A key map in which no character takes Shift is no keyboard's layout: an on-screen keyboard loads
+// one, a key for each character it types, and it says nothing of the keys in front of the user. A
+// character on the fourth level takes Shift too.
+std::optional<LocalKeyTable> layoutTableOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
+  const LocalKeyTable table = tableOf(keymap, layout);
+  const bool takesShift = std::ranges::any_of(table, [](KeyLevel level) {
+    return level == KeyLevel::Shifted || level == KeyLevel::ShiftedAltGr;
+  });
+  if (!takesShift) return std::nullopt;
+  return table;
+}
+
+// A key map just compiled: nothing where it failed or has no such layout.
+std::optional<LocalKeyTable> tableOfCompiled(const Keymap& keymap, unsigned active) {
+  if (!keymap || active >= xkb_keymap_num_layouts(keymap.get())) return std::nullopt;
+  return layoutTableOf(keymap.get(), active);
+}
+
 }  // namespace
 
 std::optional<LocalKeyTable> keyTableOfLayouts(const char* layouts, const char* variants,
@@ -84,8 +106,15 @@ std::optional<LocalKeyTable> keyTableOfLayouts(const char* layouts, const char* 
   const xkb_rule_names names{.model = "pc105", .layout = layouts, .variant = variants};
   const Keymap keymap(
       xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
-  if (!keymap || active >= xkb_keymap_num_layouts(keymap.get())) return std::nullopt;
-  return tableOf(keymap.get(), active);
+  return tableOfCompiled(keymap, active);
+}
+
+std::optional<LocalKeyTable> keyTableOfKeymap(const std::string& text) {
+  const Context context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+  if (!context) return std::nullopt;
+  const Keymap keymap(xkb_keymap_new_from_string(
+      context.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  return tableOfCompiled(keymap, 0);
 }
 
 // The program's own connection to the X server, on which the window system reports every change of
@@ -155,8 +184,8 @@ void LocalKeyboard::read() {
         keymap ? xkb_x11_state_new_from_device(keymap.get(), x11_->connection, x11_->device)
                : nullptr);
     if (state) {
-      table = tableOf(keymap.get(),
-                      xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_EFFECTIVE));
+      table = layoutTableOf(keymap.get(),
+                            xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_EFFECTIVE));
     }
   }
   setLocalKeyTable(table);

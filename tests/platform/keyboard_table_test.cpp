@@ -1,48 +1,117 @@
 // The table of the local keyboard: where the first key that types a character has it.
 #include <gmock/gmock.h>
 
-#include "platform/keyboard_table.h"
+#include <array>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
 
-namespace zerb::platform {
+#include "platform/keyboard_table.h"
+#include "support/paths.h"
+
+namespace zerb {
+
+void PrintTo(KeyLevel level, std::ostream* out) {
+  constexpr const char* kNames[] = {"None", "Plain", "Shifted", "Either", "AltGr", "ShiftedAltGr"};
+  *out << kNames[static_cast<size_t>(level)];
+}
+
+namespace platform {
 namespace {
 
-TEST(KeyboardTable, EachLayoutTypesLessAndItsNeighboursAtTheLevelOfItsFirstKey) {
+// One letter for each level: '-' for none, 'P' without Shift, 'S' only with it, 'A' with AltGr and
+// '4' with Shift and AltGr.
+KeyLevel levelOfLetter(char letter) {
   using enum KeyLevel;
+  switch (letter) {
+    case 'P': return Plain;
+    case 'S': return Shifted;
+    case 'A': return AltGr;
+    case '4': return ShiftedAltGr;
+    default: return None;
+  }
+}
+
+TEST(KeyboardTable, EachLayoutHasACharacterOnTheFirstLevelOfAnyKeyThatTypesIt) {
+  // The last two are '°' and 'µ'.
+  constexpr std::array<unsigned char, 9> kCharacters = {'<', '#', '+',  '1', '@',
+                                                        '^', '"', 0xB0, 0xB5};
   struct Row {
     const char* layouts;
+    const char* variants;
     unsigned active;
-    KeyLevel less;
-    KeyLevel hash;
-    KeyLevel plus;
-    KeyLevel one;
-    KeyLevel at;
+    const char* levels;  // of kCharacters, in that order
   };
-  // '<' is on the key left of Z for most layouts; UK and Brazilian keyboards type it only as Shift
-  // with the key of ','. A French '#' and a German '@' take AltGr, and a Russian '<'
-  // another layout.
+  // '<' is on the key left of Z for most layouts. A fourth level is looked at after every key's
+  // third, and that after every key's second.
   const Row rows[] = {
-      {"us", 0, Plain, Shifted, Shifted, Plain, Shifted},
-      {"gb", 0, Shifted, Plain, Shifted, Plain, Shifted},
-      {"br", 0, Shifted, Shifted, Shifted, Plain, Shifted},
-      {"de", 0, Plain, Plain, Plain, Plain, AltGr},
-      {"fr", 0, Plain, AltGr, Shifted, Shifted, AltGr},
-      {"jp", 0, Plain, Shifted, Shifted, Plain, Plain},
-      {"us,ru", 0, Plain, Shifted, Shifted, Plain, Shifted},
-      {"us,ru", 1, None, None, Shifted, Plain, None},
+      {"us", "", 0, "PSSPSSS--"},
+      // '<' only as Shift with ',', though Z, an earlier key, has it on its fourth level.
+      {"gb", "", 0, "SPSPSSS4A"},
+      // '<' as for UK; '^' only on a fourth level; '°' on the fourth level of 0 and the third of a
+      // later key; 'µ' on the third and fourth level of M.
+      {"br", "", 0, "SSSPS4SAA"},
+      // '@' with AltGr; '°' on the fourth level of 0 and the second of a later key.
+      {"de", "", 0, "PPPPA-SSA"},
+      // '#' with AltGr; '°' as for German; 'µ' on the third level of M and the second of a later
+      // key.
+      {"fr", "", 0, "PASSAAPSS"},
+      {"jp", "", 0, "PSSPPPS--"},
+      {"us,ru", "", 0, "PSSPSSS--"},
+      // Russian has '<', '#', '@' and '^' on no level.
+      {"us,ru", "", 1, "--SP--S--"},
+      // '^', '"' and '°' only on a fourth level; 'µ' on the third and fourth level of M.
+      {"us", "intl", 0, "SSSPS444A"},
   };
   for (const Row& row : rows) {
-    const std::optional<LocalKeyTable> table = keyTableOfLayouts(row.layouts, "", row.active);
-    ASSERT_TRUE(table) << row.layouts;
-    EXPECT_EQ((*table)['<'], row.less) << row.layouts << " " << row.active;
-    EXPECT_EQ((*table)['#'], row.hash) << row.layouts << " " << row.active;
-    EXPECT_EQ((*table)['+'], row.plus) << row.layouts << " " << row.active;
-    EXPECT_EQ((*table)['1'], row.one) << row.layouts << " " << row.active;
-    EXPECT_EQ((*table)['@'], row.at) << row.layouts << " " << row.active;
-    EXPECT_EQ((*table)[' '], Either) << row.layouts;
+    const std::optional<LocalKeyTable> table =
+        keyTableOfLayouts(row.layouts, row.variants, row.active);
+    ASSERT_TRUE(table) << row.layouts << " " << row.variants;
+    for (size_t i = 0; i < kCharacters.size(); ++i) {
+      EXPECT_EQ((*table)[kCharacters[i]], levelOfLetter(row.levels[i]))
+          << row.layouts << " " << row.variants << " " << row.active << ": character "
+          << int{kCharacters[i]};
+    }
+    EXPECT_EQ((*table)[' '], KeyLevel::Either) << row.layouts;
   }
   EXPECT_FALSE(keyTableOfLayouts("us", "", 1));
   EXPECT_FALSE(keyTableOfLayouts("no-such-layout"));
 }
 
+// The key map that an on-screen keyboard loads, a key for each character on one level of its own,
+// is no keyboard's layout, until a character in it takes Shift: on the second level or the fourth,
+// not on the third.
+TEST(KeyboardTable, AKeyMapInWhichNoCharacterTakesShiftIsNoLayout) {
+  std::ifstream file(test::sourcePath("tests/support/data/one_level_keymap.xkb"));
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string oneLevel = text.str();
+  const std::string keyOfA = "key <C61> { [ a ] };";
+  ASSERT_NE(oneLevel.find(keyOfA), std::string::npos);
+
+  struct Row {
+    const char* keyOfA;
+    std::optional<KeyLevel> eacute;  // nothing for no table
+  };
+  const Row rows[] = {
+      {"key <C61> { [ a ] };", std::nullopt},
+      {"key <C61> { [ a, eacute ] };", KeyLevel::Shifted},
+      {"key <C61> { [ a, a, eacute ] };", std::nullopt},
+      {"key <C61> { [ a, a, a, eacute ] };", KeyLevel::ShiftedAltGr},
+  };
+  for (const Row& row : rows) {
+    std::string keymap = oneLevel;
+    keymap.replace(keymap.find(keyOfA), keyOfA.size(), row.keyOfA);
+    const std::optional<LocalKeyTable> table = keyTableOfKeymap(keymap);
+    ASSERT_EQ(table.has_value(), row.eacute.has_value()) << row.keyOfA;
+    if (table) {
+      EXPECT_EQ((*table)[0xE9], *row.eacute) << row.keyOfA;
+    }
+  }
+  EXPECT_FALSE(keyTableOfKeymap("xkb_keymap {"));
+}
+
 }  // namespace
-}  // namespace zerb::platform
+}  // namespace platform
+}  // namespace zerb
