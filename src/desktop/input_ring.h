@@ -20,6 +20,9 @@ inline constexpr uint16_t kInputWheel = 0x8008;   // p1: kWheelDown or kWheelUp;
 // Flags of scan-code and Unicode events. Every press is followed by its release.
 inline constexpr uint16_t kKeyExtended = 0x0100;
 inline constexpr uint16_t kKeyReleased = 0x8000;
+// Over VNC only: a keyboard's key sent by its position, which goes with the modifiers as the user
+// holds them. The scan codes that type a character go with those of the character's level.
+inline constexpr uint16_t kKeyAsHeld = 0x0001;
 
 // Flags of mouse events: kMouseMove alone, or one button with or without kMousePressed.
 inline constexpr uint16_t kMouseMove = 0x0800;

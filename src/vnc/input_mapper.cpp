@@ -116,14 +116,14 @@ std::optional<uint32_t> keyMap(uint16_t scanCode, bool shift) {
 void InputMapper::vnc_buffer_send_input(const buffered_input& event, ByteWriter& out) {
   const bool pressed = !(event.flags & kKeyReleased);
   switch (event.type) {
-    case kInputScanCode: mapScanCode(event.p1, pressed, out); break;
+    case kInputScanCode: mapScanCode(event.p1, event.flags, out); break;
     case kInputMouse: mapMouse(event, out); break;
     case kInputUnicode:
       if (event.p1 > kLastLatin1) break;
       mapCharacter(event.p1 == '\n' ? kKeysymReturn : event.p1, pressed, out);
       break;
     case kInputWheel:
-      modifiersAsHeld(out);
+      beforePointer(out);
       SendPointerEvent(out, lastMouseX_, lastMouseY_,
                        event.p1 == kWheelDown ? kWheelDownMask : kWheelUpMask);
       SendPointerEvent(out, lastMouseX_, lastMouseY_, 0);
@@ -132,13 +132,15 @@ void InputMapper::vnc_buffer_send_input(const buffered_input& event, ByteWriter&
 }
 
 // The left Shift key is never sent: it only selects the keysym.
-void InputMapper::mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out) {
+void InputMapper::mapScanCode(uint16_t scanCode, uint16_t flags, ByteWriter& out) {
+  const bool pressed = !(flags & kKeyReleased);
   if (scanCode == kScanShift || scanCode == kScanExtendedPrefix) {
     shift_ = pressed && scanCode == kScanShift;
     return;
   }
   std::optional<uint32_t> keysym = keyMap(scanCode, shift_);
   if (!keysym) return;
+  if (*keysym == kKeysymShiftL) return mapShift(pressed, out);
   // Some servers let go of a held Shift for the plain Tab, which then goes forward.
   if (*keysym == kKeysymTab && keyTable_ == KeyTable::X && (shift_ || shiftLHeld())) {
     keysym = kKeysymLeftTab;
@@ -148,23 +150,37 @@ void InputMapper::mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out) 
   const auto held = heldKeysyms_.extract(scanCode);
   if (!pressed) {
     const uint32_t released = held ? held.mapped() : *keysym;
-    // The server let go of this Shift already, for a character that is still down.
-    if (released == kKeysymShiftL && liftedShiftFor_) return liftedShiftFor_.reset();
+    if (releasedEarly(released)) return;
     SendKeyEvent(out, released, false);
     return afterRelease(released, out);
   }
   if (held && held.mapped() != *keysym) SendKeyEvent(out, held.mapped(), false);
-  beforePress(*keysym, out);
+  beforePress(*keysym, flags & kKeyAsHeld, out);
   heldKeysyms_[scanCode] = *keysym;
   SendKeyEvent(out, *keysym, true);
 }
 
+// Both Shift keys, and the Shift of a chord, go out as one Shift_L, which stays down until the last
+// of them is let go. A release may come without its press, which a full ring refused.
+void InputMapper::mapShift(bool pressed, ByteWriter& out) {
+  if (pressed) {
+    if (shiftsHeld_++ > 0) return;
+    beforePress(kKeysymShiftL, true, out);
+    return SendKeyEvent(out, kKeysymShiftL, true);
+  }
+  if (shiftsHeld_ > 0 && --shiftsHeld_ > 0) return;
+  // The server let go of this Shift already, for a character that is still down.
+  if (std::exchange(liftedShiftFor_, std::nullopt)) return;
+  SendKeyEvent(out, kKeysymShiftL, false);
+}
+
 void InputMapper::mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out) {
   if (!pressed) {
+    if (releasedEarly(keysym)) return;
     SendKeyEvent(out, keysym, false);
     return afterRelease(keysym, out);
   }
-  beforePress(keysym, out);
+  beforePress(keysym, false, out);
   SendKeyEvent(out, keysym, true);
 }
 
@@ -178,7 +194,8 @@ InputMapper::Modifiers InputMapper::modifiersFor(uint32_t keysym) const {
     const KeyLevel level = (*localKeys_)[keysym];
     if (level != KeyLevel::None) {
       if (level == KeyLevel::Either || shortcutModifierHeld()) return {};
-      return {.shift = level == KeyLevel::Shifted, .altGr = level == KeyLevel::AltGr};
+      return {.shift = level == KeyLevel::Shifted || level == KeyLevel::ShiftedAltGr,
+              .altGr = level == KeyLevel::AltGr || level == KeyLevel::ShiftedAltGr};
     }
   }
   if (needsShift(keysym)) return {.shift = true};
@@ -190,13 +207,14 @@ InputMapper::Modifiers InputMapper::modifiersFor(uint32_t keysym) const {
 
 // What is added for a key lasts until that key is let go, or until another key goes down first;
 // the key repeating keeps it. A held Shift_L that it must not have is let go for it, and pressed
-// again before any other key.
-void InputMapper::beforePress(uint32_t keysym, ByteWriter& out) {
-  if (addedFor_ == keysym) return;
+// again before any other key. A key that goes as held gets nothing added or let go.
+void InputMapper::beforePress(uint32_t keysym, bool asHeld, ByteWriter& out) {
+  if (releasedFor_ == keysym) releasedFor_.reset();
+  if (addedFor_ == keysym && !asHeld) return;
   releaseAdded(out);
-  if (liftedShiftFor_ == keysym) return;
-  if (keysym == kKeysymShiftL) liftedShiftFor_.reset();
+  if (liftedShiftFor_ == keysym && !asHeld) return;
   restoreShift(out);
+  if (asHeld) return;
   const Modifiers wanted = modifiersFor(keysym);
   if (wanted.altGr) {
     SendKeyEvent(out, kKeysymAltGr, true);
@@ -223,7 +241,21 @@ void InputMapper::restoreShift(ByteWriter& out) {
   if (std::exchange(liftedShiftFor_, std::nullopt)) SendKeyEvent(out, kKeysymShiftL, true);
 }
 
-void InputMapper::modifiersAsHeld(ByteWriter& out) {
+// Whether the key of `keysym` was let go at a button, and is now let go of by the user too.
+bool InputMapper::releasedEarly(uint32_t keysym) {
+  if (releasedFor_ != keysym) return false;
+  releasedFor_.reset();
+  return true;
+}
+
+// A button or the wheel goes with the modifiers as held. A character held with others is let go of
+// first, since the desktop would go on repeating it with the user's. It is pressed again, as a new
+// key, when the local keyboard repeats it.
+void InputMapper::beforePointer(ByteWriter& out) {
+  if (const std::optional<uint32_t> held = addedFor_ ? addedFor_ : liftedShiftFor_) {
+    SendKeyEvent(out, *held, false);
+    releasedFor_ = held;
+  }
   releaseAdded(out);
   restoreShift(out);
 }
@@ -232,11 +264,6 @@ void InputMapper::releaseAdded(ByteWriter& out) {
   if (std::exchange(addedShift_, false)) SendKeyEvent(out, kKeysymShiftL, false);
   if (std::exchange(addedAltGr_, false)) SendKeyEvent(out, kKeysymAltGr, false);
   addedFor_.reset();
-}
-
-bool InputMapper::shiftLHeld() const {
-  return std::ranges::any_of(heldKeysyms_,
-                             [](const auto& held) { return held.second == kKeysymShiftL; });
 }
 
 bool InputMapper::shortcutModifierHeld() const {
@@ -252,7 +279,7 @@ void InputMapper::mapMouse(const buffered_input& event, ByteWriter& out) {
   lastMouseY_ = event.p2;
   if (!(event.flags & kMouseMove)) {
     buttonMask_ = 0;
-    modifiersAsHeld(out);
+    beforePointer(out);
   }
   for (const Button& button : kButtons) {
     if ((event.flags & button.flag) && (event.flags & kMousePressed)) buttonMask_ |= button.mask;

@@ -43,7 +43,8 @@ class InputMapper {
   void vnc_buffer_send_input(const buffered_input& event, ByteWriter& out);
 
  private:
-  void mapScanCode(uint16_t scanCode, bool pressed, ByteWriter& out);
+  void mapScanCode(uint16_t scanCode, uint16_t flags, ByteWriter& out);
+  void mapShift(bool pressed, ByteWriter& out);
   void mapCharacter(uint32_t keysym, bool pressed, ByteWriter& out);
   struct Modifiers {
     std::optional<bool> shift;  // nothing: as held
@@ -51,23 +52,26 @@ class InputMapper {
   };
 
   Modifiers modifiersFor(uint32_t keysym) const;
-  void beforePress(uint32_t keysym, ByteWriter& out);
+  void beforePress(uint32_t keysym, bool asHeld, ByteWriter& out);
   void afterRelease(uint32_t keysym, ByteWriter& out);
+  bool releasedEarly(uint32_t keysym);
   void restoreShift(ByteWriter& out);
-  void modifiersAsHeld(ByteWriter& out);
+  void beforePointer(ByteWriter& out);
   void releaseAdded(ByteWriter& out);
-  bool shiftLHeld() const;
+  bool shiftLHeld() const { return shiftsHeld_ > 0; }
   bool shortcutModifierHeld() const;
   void mapMouse(const buffered_input& event, ByteWriter& out);
 
   KeyTable keyTable_;
   std::optional<LocalKeyTable> localKeys_;
   bool shift_ = false;
-  std::map<uint16_t, uint32_t> heldKeysyms_;  // by scan code
+  int shiftsHeld_ = 0;                        // of the keys that go out as Shift_L
+  std::map<uint16_t, uint32_t> heldKeysyms_;  // by scan code, but for the Shifts
   std::optional<uint32_t> addedFor_;          // the key that a Shift_L or AltGr was pressed for
   bool addedShift_ = false;
   bool addedAltGr_ = false;
   std::optional<uint32_t> liftedShiftFor_;  // the key that the held Shift_L was let go for
+  std::optional<uint32_t> releasedFor_;     // the key let go at a button, yet still held
   uint8_t buttonMask_ = 0;
   uint16_t lastMouseX_ = 0;
   uint16_t lastMouseY_ = 0;

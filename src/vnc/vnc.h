@@ -2,8 +2,8 @@
 //
 // It signs in with `g_vncPassword`, draws through the drawing bridge, sends what is pushed into
 // `bufferedInputs` and leaves its errors in the error log. Scan codes are read as those of a US
-// keyboard, so characters must be mapped through the US layout. Characters go with the Shift of
-// `localKeyTable()`, where there is one.
+// keyboard, so characters must be mapped through the US layout. Characters go with the Shift and
+// AltGr of `localKeyTable()`, where there is one.
 #pragma once
 
 #include <string>

@@ -306,10 +306,27 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
        "0401 0000 00000061  0400 0000 00000061  0401 0000 0000ffe1  0401 0000 00000041"
        "0400 0000 00000041  0400 0000 0000ffe1"},
       {{down(41), down(224), {kInputUnicode, 0, 0x20AC}}, ""},
-      // A button, like a key, gets the Shift that was let go for a '<' back first.
+      // A button, like a key, gets the Shift that was let go for a '<' back, once the '<' is up:
+      // the desktop would go on repeating it with the Shift. Its key's release sends nothing more.
       {{down(54), character('<'), mouse(0x9000), mouse(0x1000), character('<', false), up(54)},
-       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0401 0000 0000ffe1"
-       "0501 00010002  0500 00010002  0400 0000 0000003c  0400 0000 0000ffe1"},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 0000ffe1  0501 00010002  0500 00010002  0400 0000 0000ffe1"},
+      // Shift_L stays down until the last Shift is let go: the other key's, or a chord's own.
+      {{down(54), down(54), up(54), down(75), up(75), up(54)},
+       "0401 0000 0000ffe1  0401 0000 0000ff51  0400 0000 0000ff51  0400 0000 0000ffe1"},
+      {{down(54), down(54), down(42), down(30), up(30), up(42), up(54), down(75), up(75), up(54)},
+       "0401 0000 0000ffe1  0401 0000 00000041  0400 0000 00000041  0401 0000 0000ff51"
+       "0400 0000 0000ff51  0400 0000 0000ffe1"},
+      // A Shift let go for a '<' stays up while either is held, and comes back only if one is.
+      {{down(54), down(54), character('<'), up(54), character('<', false), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      {{down(54), down(54), character('<'), up(54), up(54), character('<', false), down(30)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 00000061"},
+      // A release whose press a full ring refused counts no Shift.
+      {{up(54), down(54), down(54), up(54), up(54)},
+       "0400 0000 0000ffe1  0401 0000 0000ffe1  0400 0000 0000ffe1"},
       {{mouse(0x9000), mouse(0x0800), mouse(0xA000), mouse(0x2000)},
        "0501 00010002  0501 00010002  0504 00010002  0500 00010002"},
   };
@@ -339,7 +356,8 @@ TEST(VncInput, WhatWasPressedIsWhatIsReleased) {
 
 // With the table of the local keyboard, whose layout the desktop is taken to have, a character goes
 // with the Shift or AltGr of the first key that types it there, by every road; a shortcut keeps the
-// Shift as held, and so does a key that types the same with Shift. Without one, the US rule holds.
+// Shift as held, and so does a key that types the same with Shift, or that goes by its position.
+// Without one, the US rule holds.
 TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
   using enum KeyLevel;
   const auto down = [](uint16_t code) { return buffered_input{kInputScanCode, 0, code}; };
@@ -347,6 +365,13 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
   const auto character = [](char16_t unit, bool pressed = true) {
     return buffered_input{kInputUnicode, pressed ? uint16_t{0} : kKeyReleased, unit};
   };
+  // A keyboard's key that has no Latin-1 character.
+  const auto key = [](uint16_t code, bool pressed = true) {
+    return buffered_input{kInputScanCode, uint16_t(kKeyAsHeld | (pressed ? 0 : kKeyReleased)),
+                          code};
+  };
+  const auto mouse = [](uint16_t flags) { return buffered_input{kInputMouse, flags, 1, 2}; };
+  const buffered_input wheel{kInputWheel, 0, kWheelDown};
   const auto table = [](std::initializer_list<std::pair<char, KeyLevel>> levels) {
     LocalKeyTable keys{};
     for (const auto& [key, level] : levels) keys[static_cast<uint8_t>(key)] = level;
@@ -355,6 +380,11 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
   const LocalKeyTable uk = table({{'<', Shifted}, {'#', Plain}, {'a', Plain}, {' ', Either}});
   const LocalKeyTable german = table({{'<', Plain}, {'+', Plain}, {';', Shifted}});
   const LocalKeyTable germanAltGr = table({{'@', AltGr}});
+  // The Latin-1 characters of a Czech and a Russian keyboard, whose number row and letters
+  // type others.
+  const LocalKeyTable czech = table({{'2', Shifted}, {'3', Shifted}, {';', Plain}});
+  const LocalKeyTable russian = table({{',', Shifted}, {'.', Plain}, {'3', Plain}, {';', Shifted}});
+  const LocalKeyTable usInternational = table({{'"', ShiftedAltGr}, {'\'', AltGr}});
   const std::vector<buffered_input> shiftComma = {down(54), down(42), down(51),
                                                   up(51),   up(42),   up(54)};
   struct Case {
@@ -407,6 +437,78 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
        {down(54), down(42), down(3), up(3), up(42), up(54)},
        "0401 0000 0000ffe1  0401 0000 0000fe03  0400 0000 0000ffe1  0401 0000 00000040"
        "0400 0000 00000040  0400 0000 0000fe03  0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      // With Ctrl held, a UK '#' keeps the Shift as held too.
+      {uk,
+       {down(29), down(54), character('#'), character('#', false), up(54), up(29)},
+       "0401 0000 0000ffe3  0401 0000 0000ffe1  0401 0000 00000023  0400 0000 00000023"
+       "0400 0000 0000ffe1  0400 0000 0000ffe3"},
+      // A character on the fourth level goes with Shift and AltGr, by every road, and keeps them
+      // while it repeats.
+      {usInternational,
+       {character('"'), character('"'), character('"', false)},
+       "0401 0000 0000fe03  0401 0000 0000ffe1  0401 0000 00000022  0401 0000 00000022"
+       "0400 0000 00000022  0400 0000 0000ffe1  0400 0000 0000fe03"},
+      {usInternational,
+       {down(54), down(42), down(40), up(40), up(42), up(54)},
+       "0401 0000 0000ffe1  0401 0000 0000fe03  0401 0000 00000022  0400 0000 00000022"
+       "0400 0000 0000fe03  0400 0000 0000ffe1"},
+      // A key that goes as its US keysym, since its character is not in Latin-1, goes with the
+      // Shift as held: the desktop types the Czech 'ě', the Russian 'б', 'Ю' and '№' from it.
+      {czech, {key(3), key(3, false)}, "0401 0000 00000032  0400 0000 00000032"},
+      {russian,
+       {key(51), key(51, false), key(54), key(52), key(52, false), key(4), key(4, false),
+        key(54, false)},
+       "0401 0000 0000002c  0400 0000 0000002c  0401 0000 0000ffe1  0401 0000 0000002e"
+       "0400 0000 0000002e  0401 0000 00000033  0400 0000 00000033  0400 0000 0000ffe1"},
+      // Like any other key, it gets back the Shift let go for a character, and lets go of the
+      // modifiers added for one, even one with the same keysym.
+      {russian,
+       {key(54), character('.'), key(52), key(52, false), character('.', false), key(54, false)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000002e  0401 0000 0000ffe1"
+       "0401 0000 0000002e  0400 0000 0000002e  0400 0000 0000002e  0400 0000 0000ffe1"},
+      {czech,
+       {character('2'), key(3), key(3, false), character('2', false)},
+       "0401 0000 0000ffe1  0401 0000 00000032  0400 0000 0000ffe1  0401 0000 00000032"
+       "0400 0000 00000032  0400 0000 00000032"},
+      // A button or a wheel step while a character is held with modifiers of its own lets go of
+      // it first, then of those modifiers, so that the desktop does not repeat it with the user's.
+      // The local keyboard repeating it presses it anew; its release sends nothing more.
+      {uk,
+       {character('<'), wheel, character('<'), character('<', false)},
+       "0401 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c  0400 0000 0000ffe1"
+       "0510 00000000  0500 00000000  0401 0000 0000ffe1  0401 0000 0000003c"
+       "0400 0000 0000003c  0400 0000 0000ffe1"},
+      {german,
+       {down(54), character('<'), wheel, character('<'), character('<', false), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 0000ffe1  0510 00000000  0500 00000000  0400 0000 0000ffe1"
+       "0401 0000 0000003c  0400 0000 0000003c  0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      {german,
+       {down(54), character('<'), mouse(0x9000), mouse(0x1000), character('<'),
+        character('<', false), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 0000ffe1  0501 00010002  0500 00010002  0400 0000 0000ffe1"
+       "0401 0000 0000003c  0400 0000 0000003c  0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      {germanAltGr,
+       {character('@'), mouse(0x9000), character('@'), mouse(0x1000), character('@', false)},
+       "0401 0000 0000fe03  0401 0000 00000040  0400 0000 00000040  0400 0000 0000fe03"
+       "0501 00010002  0401 0000 0000fe03  0401 0000 00000040  0400 0000 00000040"
+       "0400 0000 0000fe03  0500 00010002"},
+      {usInternational,
+       {character('"'), wheel, character('"', false)},
+       "0401 0000 0000fe03  0401 0000 0000ffe1  0401 0000 00000022  0400 0000 00000022"
+       "0400 0000 0000ffe1  0400 0000 0000fe03  0510 00000000  0500 00000000"},
+      // So does a chord's character, whose key may go down again.
+      {german,
+       {down(54), down(42), down(51), mouse(0x9000), mouse(0x1000), down(51), up(51), up(42),
+        up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 0000ffe1  0501 00010002  0500 00010002  0400 0000 0000ffe1"
+       "0401 0000 0000003c  0400 0000 0000003c  0401 0000 0000ffe1  0400 0000 0000ffe1"},
+      {german,
+       {down(54), down(42), down(51), wheel, up(51), up(42), up(54)},
+       "0401 0000 0000ffe1  0400 0000 0000ffe1  0401 0000 0000003c  0400 0000 0000003c"
+       "0401 0000 0000ffe1  0510 00000000  0500 00000000  0400 0000 0000ffe1"},
       // A character that the table has on no level goes by the US rule.
       {german,
        {character('@'), character('@', false)},

@@ -40,13 +40,13 @@ void checkRDPSendInput(uint16_t type, uint16_t flags, uint16_t p1, uint16_t p2) 
   if (gConnectedFlag) bufferedInputs.push({type, flags, p1, p2});
 }
 
-void sendKey(ScanCode key, bool pressed) {
+void sendKey(ScanCode key, bool pressed, uint16_t flags) {
   if (key == kScanWindows) key |= kKeyExtended;
   // Over VNC the left Shift only chooses the keysym, and not every server adds the Shift that a
   // capital needs. The right one goes out as Shift_L, as it does from a keyboard.
   const bool withRightShift = key == kScanShift && isGHostVnc;
   if (withRightShift && pressed) sendKey(kScanRightShift, true);
-  checkRDPSendInput(kInputScanCode, (key & kKeyExtended) | (pressed ? 0 : kKeyReleased),
+  checkRDPSendInput(kInputScanCode, flags | (key & kKeyExtended) | (pressed ? 0 : kKeyReleased),
                     key & 0xFF);
   if (withRightShift && !pressed) sendKey(kScanRightShift, false);
 }

@@ -20,7 +20,8 @@ namespace zerb {
 // Queues one event for the protocol thread. Without a session it is dropped.
 void checkRDPSendInput(uint16_t type, uint16_t flags, uint16_t p1, uint16_t p2 = 0);
 
-void sendKey(ScanCode key, bool pressed);
+// `flags` are added to the event's own: kKeyAsHeld, or none.
+void sendKey(ScanCode key, bool pressed, uint16_t flags = 0);
 void sendUnicodeKey(char16_t unit, bool pressed);
 // Presses the keys in order and releases them in reverse.
 void sendChord(const KeyChord& chord);

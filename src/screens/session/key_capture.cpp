@@ -124,7 +124,7 @@ bool replacesCharacters() {
 
 void KeyCapture::HeldKey::send(bool pressed) const {
   if (character != 0) return sendUnicodeKey(character, pressed);
-  if (key != 0) sendKey(key, pressed);
+  if (key != 0) sendKey(key, pressed, flags);
 }
 
 KeyCapture::KeyCapture(Typist& typist, QWidget* parent) : QWidget(parent), typist_(typist) {
@@ -188,7 +188,10 @@ void KeyCapture::keyPressed(const QKeyEvent& event) {
     synchronizeLocks(locksBefore(event));
     if (event.key() == Qt::Key_CapsLock || event.key() == Qt::Key_NumLock) remoteLocks_.reset();
   }
-  held_.try_emplace(event.nativeScanCode(), key).first->second.send(true);
+  const auto [held, added] = held_.try_emplace(event.nativeScanCode(), key);
+  // The VNC client counts the Shifts held, and a modifier repeating is no second one.
+  if (!added && isGHostVnc && isModifier(event.key())) return;
+  held->second.send(true);
 }
 
 // A VNC server takes characters, not key positions, so the local layout decides. The keys that only
@@ -203,6 +206,9 @@ bool KeyCapture::chooseCharacter(const QKeyEvent& event, HeldKey& key) {
   if (!isModifier(event.key())) key.character = accented(std::exchange(deadKey_, 0), key.character);
   // The client keeps the left Shift to itself, and Shift+Tab would arrive as Tab.
   if (key.key == kScanShift) key.key = kScanRightShift;
+  // A key with no Latin-1 character goes as its US keysym, and the desktop, which has the same
+  // layout, types the user's character from it only with the modifiers as held.
+  key.flags = kKeyAsHeld;
   return true;
 }
 

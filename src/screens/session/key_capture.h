@@ -38,6 +38,7 @@ class KeyCapture : public QWidget {
   struct HeldKey {
     ScanCode key = 0;
     char16_t character = 0;
+    uint16_t flags = 0;  // of the key's events when it goes by its scan code
 
     void send(bool pressed) const;
   };

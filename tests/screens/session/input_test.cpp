@@ -137,6 +137,22 @@ TEST_F(SessionInput, DeadKeysComposeOverVnc) {
   EXPECT_EQ(takeKeys(), "+54 +u201 -u201 -54 +u94 -u94 +u101 -u101");
 }
 
+// Over VNC a key with no Latin-1 character goes by its position, marked to go with the modifiers
+// as held, and a repeating Shift is not sent again, since the client counts the Shifts held.
+TEST_F(SessionInput, OverVncAKeyWithoutACharacterGoesAsHeldAndAModifierRepeatsNot) {
+  connectQuietly(loopbackHost(Protocol::Vnc, 0));
+  hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareRepeat(KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareStroke(KEY_3, U'Ě', "Ě");
+  hardwareRepeat(KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
+  const auto key = [](uint16_t code, uint16_t flags = 0) {
+    return buffered_input{kInputScanCode, uint16_t(kKeyAsHeld | flags), code};
+  };
+  EXPECT_THAT(takeInput(),
+              ElementsAre(key(54), key(4), key(4, kKeyReleased), key(54, kKeyReleased)));
+}
+
 TEST_F(SessionInput, BeingCoveredReleasesLatchedKeysAndHeldButtons) {
   connectQuietly();
   tapKey("SESSION_KEYBOARD");
