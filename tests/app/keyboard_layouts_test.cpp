@@ -225,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Program, LocalLayoutAsSent,
 // Russian `б`, `Ю`, `№`, `ж` and `Ж` on the keys of `,`, `.`, `3` and `;`, with the Russian layout
 // of two put in force on both displays.
 TEST_P(LocalLayoutAsSent, KeysOfCharactersBeyondLatin1ArriveAsTyped) {
+  // It types a keysym only by a key that gives it in the layout in force with the modifiers as
+  // held, and a Czech keyboard has `2` only with Shift.
+  if (GetParam() == Desk::X0vnc) GTEST_SKIP() << "x0vncserver types no US keysym of such a key";
   struct Row {
     std::string layout;
     unsigned group;
@@ -314,10 +317,7 @@ TEST_P(LocalLayoutAsSent, ShiftStaysDownUntilBothShiftKeysAreLetGo) {
   XDesktop& desktop = desk_->desktop();
   for (const auto& [first, second] : {std::pair{"Shift_L", "Shift_R"}, {"Shift_R", "Shift_L"}}) {
     SCOPED_TRACE(first);
-    program_->xdotool({"keydown", "Shift_L", "Shift_R"});
-    program_->xdotool({"keyup", first});
-    press("Left");
-    program_->xdotool({"keyup", second});
+    program_->screen().pressKeys("+Shift_L +Shift_R -" + std::string(first) + " Left -" + second);
     ASSERT_TRUE(waitUntil([&] { return !desktop.keysPressed().empty(); })) << "no Left";
     const std::vector<DesktopEvent> lefts = desktop.events(DesktopEvent::Kind::KeyDown);
     const auto left = std::ranges::find(lefts, kKeysymLeft, &DesktopEvent::code);

@@ -110,15 +110,22 @@ void XServer::lockGroup(unsigned group) {
 void XServer::pressKeys(const std::string& keys) {
   Display* x = XOpenDisplay(display().c_str());
   if (!x) throw std::runtime_error("cannot open display " + display());
+  const auto codeOf = [x](const std::string& name) {
+    const bool isCode = name.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned code =
+        isCode ? std::stoul(name) : XKeysymToKeycode(x, XStringToKeysym(name.c_str()));
+    if (code == 0) throw std::runtime_error("no key for " + name);
+    return code;
+  };
   std::istringstream chords(keys);
   for (std::string chord; chords >> chord;) {
+    if (chord.size() > 1 && (chord[0] == '+' || chord[0] == '-')) {
+      XTestFakeKeyEvent(x, codeOf(chord.substr(1)), chord[0] == '+', CurrentTime);
+      continue;
+    }
     std::vector<unsigned> codes;
     for (const auto part : std::views::split(chord, '+')) {
-      const std::string name(part.begin(), part.end());
-      const bool isCode = name.find_first_not_of("0123456789") == std::string::npos;
-      codes.push_back(isCode ? std::stoul(name)
-                             : XKeysymToKeycode(x, XStringToKeysym(name.c_str())));
-      if (codes.back() == 0) throw std::runtime_error("no key for " + name);
+      codes.push_back(codeOf(std::string(part.begin(), part.end())));
     }
     for (const unsigned code : codes) XTestFakeKeyEvent(x, code, True, CurrentTime);
     for (const unsigned code : std::views::reverse(codes)) {
