@@ -26,7 +26,8 @@ class XServer : public Server {
   // Puts another of the layouts in force, 0 for the first, as a keyboard's switch would.
   void lockGroup(unsigned group);
   // Presses and lets go of keys as a keyboard would, leaving the layout in force as it is (xdotool
-  // puts the layout of each key in force while it presses it, and lets go of every Shift for one).
+  // puts the layout of each key in force while it presses it, and lets go of a Shift held for
+  // another key).
   // `keys` are chords such as "Shift_L+59", or "+Shift_L" that only presses and "-Shift_L" that
   // only lets go, with spaces between them, of keysym names or key codes.
   void pressKeys(const std::string& keys);
