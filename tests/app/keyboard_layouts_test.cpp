@@ -293,7 +293,8 @@ TEST_P(LocalLayoutAsSent, AClickOrAWheelStepKeepsTheCharacterOfAHeldKey) {
 
 // A virtual keyboard's key map, one key for each character on one level, is no layout's: the
 // program sends each character with the Shift that a US keyboard gives it, from the keyboard and
-// from the text area. The text area opens by keys that such a map lacks, before the map is loaded.
+// from the text area. A layout's map that replaces it counts again, as a UK `<` that takes Shift
+// shows. The text area opens by keys that such a map lacks, before the map is loaded.
 TEST_P(LocalLayoutAsSent, AKeyMapOfOneLevelTypesAsAUsKeyboard) {
   const std::string keymap = sourcePath("tests/support/data/one_level_keymap.xkb");
   ASSERT_NO_FATAL_FAILURE(connect("us"));
@@ -301,7 +302,17 @@ TEST_P(LocalLayoutAsSent, AKeyMapOfOneLevelTypesAsAUsKeyboard) {
   press("less greater numbersign at quotedbl x");
   EXPECT_EQ(typedUpTo("x"), "<>#@\"x");
 
-  program_->screen().setLayout("us");
+  desk_->screen().setLayout("gb");
+  program_->screen().setLayout("gb");
+  ASSERT_TRUE(waitUntil([&] {
+    press("shift+apostrophe x");
+    return typedUpTo("x") == "@x";
+  })) << "the desktop's layout was not taken up";
+  press("shift+comma x");
+  EXPECT_EQ(typedUpTo("x"), "<x");
+  quit();
+
+  ASSERT_NO_FATAL_FAILURE(connect("us"));
   press("ctrl+alt+Home Right Return ctrl+alt+Home Left Return");
   program_->screen().loadKeymap(keymap);
   program_->xdotool({"type", "--delay", "0", "a<b>c"});
