@@ -131,6 +131,13 @@ class RealServer : public SessionTest, public ::testing::WithParamInterface<Desk
   void expectTyped(const std::string& text) {
     EXPECT_TRUE(spinUntil([&] { return desktop().typedText().size() >= text.size(); }));
     EXPECT_EQ(desktop().typedText(), text);
+    clearEventsOnceKeysAreUp();
+  }
+
+  // The last key to go down may still be on its way up, with the Shift that it took: forgotten
+  // before they come, they would stand for no press in what follows.
+  void clearEventsOnceKeysAreUp() {
+    EXPECT_TRUE(keysSettle(0));
     desktop().clearEvents();
   }
 
@@ -511,6 +518,14 @@ TEST_P(KeyboardLayouts, AKeyboardTypesAsOnADesktopOfItsOwnLayout) {
       strokes({layout.letter});
       const bool typed = spinUntil([&] { return !desktop().typedText().empty(); }) &&
                          desktop().typedText() == std::string{layout.letter};
+      // A key that went down before the server took up the layout may never come up, as the
+      // server lets go of another; the letter does, after whatever an earlier try left.
+      if (typed) {
+        EXPECT_TRUE(spinUntil([&] {
+          const DesktopEvent last = desktop().events().back();
+          return last.kind == Kind::KeyUp && last.code == static_cast<uint32_t>(layout.letter);
+        }));
+      }
       desktop().clearEvents();
       return typed;
     })) << layout.name;
@@ -633,6 +648,7 @@ TEST_P(RealServer, TheWinKeyOfTheFunctionPanelIsLetGoBeforeTheTextThatFollows) {
   const std::string text = "echo ready-to-go";
   sendFromTextArea(QString::fromStdString(text));
   ASSERT_TRUE(spinUntil([&] { return desktop().typedText().size() >= text.size(); }));
+  ASSERT_TRUE(keysSettle(0));  // and the last letter has come up
 
   // "+^Esc" is Escape pressed while Control is held.
   const auto name = [](uint32_t keysym) -> std::string {
