@@ -12,6 +12,7 @@
 
 #include "support/app/app_test.h"
 #include "support/app/running_program.h"
+#include "support/paths.h"
 #include "ui/theme.h"
 
 namespace zerb::test {
@@ -20,6 +21,9 @@ namespace {
 constexpr uint32_t kRemoteDesktop = 0x00FF00;
 // The key left of Z, by its keycode, which no layout moves.
 constexpr const char* kLeftOfZ = "94";
+constexpr uint32_t kKeysymLeft = 0xFF51;
+// Below the keysyms of modifiers and of keys such as Tab and Left.
+constexpr uint32_t kFirstKeysymOfNoCharacter = 0xFE00;
 
 // Xtigervnc, which is its own X server; x11vnc as it comes, and without its modifier tweaks;
 // x0vncserver.
@@ -30,18 +34,32 @@ void PrintTo(Desk desk, std::ostream* out) {
   *out << kNames[static_cast<size_t>(desk)];
 }
 
+// What a test asks of the desktop and of the program's own display.
+struct Layouts {
+  // The desktop's, such as "gb", or "us,ru" for two, and its variant.
+  std::string desktop;
+  std::string variant = {};
+  // The local keyboard's, when it is not the desktop's.
+  std::string local = {};
+  // Whether the server leaves the desktop free to repeat a held key.
+  bool repeats = false;
+};
+
 // A desktop of a given layout behind one of those servers, which has read its key table in it.
 class LayoutDesk {
  public:
-  LayoutDesk(Desk desk, const std::string& layout) {
+  LayoutDesk(Desk desk, const Layouts& layouts) {
     if (desk == Desk::Vnc) {
       vnc_.emplace(VncOptions{.password = "secret"});
-      vnc_->setLayout(layout);
+      vnc_->setLayout(layouts.desktop, layouts.variant);
     } else if (desk == Desk::X0vnc) {
-      x0vnc_.emplace(layout);
+      x0vnc_.emplace(layouts.desktop, layouts.variant);
     } else {
-      x11vnc_.emplace(
-          X11vncOptions{.password = "secret", .modTweak = desk == Desk::X11vnc, .layout = layout});
+      x11vnc_.emplace(X11vncOptions{.password = "secret",
+                                    .modTweak = desk == Desk::X11vnc,
+                                    .layout = layouts.desktop,
+                                    .variant = layouts.variant,
+                                    .repeat = layouts.repeats});
     }
     desktop().paint(solidPicture(640, 480, kRemoteDesktop));
   }
@@ -66,14 +84,17 @@ class LocalLayout : public testing::TestWithParam<Desk> {
  protected:
   // Starts the program with its display in `layout` on a saved computer whose desktop has the
   // same layout, and waits for that desktop.
-  void connect(const std::string& layout) {
-    desk_.emplace(GetParam(), layout);
+  void connect(const std::string& layout) { connect(Layouts{.desktop = layout}); }
+
+  void connect(const Layouts& layouts) {
+    desk_.emplace(GetParam(), layouts);
     settleProfile({localComputer(ConnectionKind::Vnc, "Desk", desk_->port())});
     program_.emplace(profile_.path());
     ASSERT_TRUE(waitUntil([&] { return program_->shows(ui::theme::kAccent.rgb() & RGB_MASK); }))
         << "no list";
     // Once the program is listening, so that it hears of the change before any key.
-    program_->screen().setLayout(layout);
+    program_->screen().setLayout(layouts.local.empty() ? layouts.desktop : layouts.local,
+                                 layouts.local.empty() ? layouts.variant : "");
     program_->xdotool(
         {"search", "--onlyvisible", "--class", "tessaravund", "windowfocus", "--sync"});
     press("Tab Return");  // Connect
@@ -110,12 +131,12 @@ class LocalLayout : public testing::TestWithParam<Desk> {
   }
 
   // What the desktop has typed once its last character has arrived, which is then forgotten.
-  std::string typedUpTo(char last) {
+  std::string typedUpTo(std::string_view last) {
     XDesktop& desktop = desk_->desktop();
     const bool arrived = waitUntil([&] { return desktop.typedText().ends_with(last); });
     std::string typed = desktop.typedText();
     desktop.clearEvents();
-    return arrived ? typed : typed + " (and no " + last + ")";
+    return arrived ? typed : typed + " (and no " + std::string(last) + ")";
   }
 
   TestProfile profile_;
@@ -153,9 +174,9 @@ TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
     SCOPED_TRACE(row.layout);
     ASSERT_NO_FATAL_FAILURE(connect(row.layout));
     press(row.keys);
-    EXPECT_EQ(typedUpTo('x'), row.typed);
+    EXPECT_EQ(typedUpTo("x"), row.typed);
     sendFromTextArea(row.text);
-    EXPECT_EQ(typedUpTo('c'), row.text);
+    EXPECT_EQ(typedUpTo("c"), row.text);
     quit();
   }
 }
@@ -166,17 +187,209 @@ TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
 TEST_P(LocalLayout, ALayoutChangedDuringASessionIsTakenUp) {
   ASSERT_NO_FATAL_FAILURE(connect("us"));
   press(std::string(kLeftOfZ) + " x");
-  EXPECT_EQ(typedUpTo('x'), "<x");
+  EXPECT_EQ(typedUpTo("x"), "<x");
 
   desk_->screen().setLayout("gb");
   program_->screen().setLayout("gb");
   ASSERT_TRUE(waitUntil([&] {
     press("shift+apostrophe x");
-    return typedUpTo('x') == "@x";
+    return typedUpTo("x") == "@x";
   })) << "the layouts were not taken up";
   press("shift+comma x");
-  EXPECT_EQ(typedUpTo('x'), "<x");
+  EXPECT_EQ(typedUpTo("x"), "<x");
   quit();
+}
+
+// Servers that add no modifier of their own, on which the Shift and AltGr that the program sends
+// decide the character.
+class LocalLayoutAsSent : public LocalLayout {
+ protected:
+  // The keys of characters that went down on the desktop after the first press of `button`.
+  size_t charactersAfterButton(uint32_t button) {
+    const std::vector<DesktopEvent> events = desk_->desktop().events();
+    const auto pressed = std::ranges::find_if(events, [&](const DesktopEvent& event) {
+      return event.kind == DesktopEvent::Kind::ButtonDown && event.code == button;
+    });
+    return static_cast<size_t>(std::ranges::count_if(pressed, events.end(), [](const auto& event) {
+      return event.kind == DesktopEvent::Kind::KeyDown && event.code < kFirstKeysymOfNoCharacter;
+    }));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Program, LocalLayoutAsSent,
+                         testing::Values(Desk::X11vncNoModTweak, Desk::X0vnc),
+                         testing::PrintToStringParamName());
+
+// A key whose character has no Latin-1 keysym goes as its key, with the Shift as held, and the
+// desktop of the same layout types the character from it: Czech `ěščřž` on the keys 2 to 6, and
+// Russian `б`, `Ю`, `№`, `ж` and `Ж` on the keys of `,`, `.`, `3` and `;`, with the Russian layout
+// of two put in force on both displays.
+TEST_P(LocalLayoutAsSent, KeysOfCharactersBeyondLatin1ArriveAsTyped) {
+  // It types a keysym only by a key that gives it in the layout in force with the modifiers as
+  // held, and a Czech keyboard has `2` only with Shift.
+  if (GetParam() == Desk::X0vnc) GTEST_SKIP() << "x0vncserver types no US keysym of such a key";
+  struct Row {
+    std::string layout;
+    unsigned group;
+    // Key codes, which stay where they are whichever layout is in force.
+    std::string keys;
+    std::string typed;
+    std::string last;
+  };
+  const Row rows[] = {
+      {"cz", 0, "11 12 13 14 15 53", "ěščřžx", "x"},
+      {"us,ru", 1, "59 Shift_L+60 Shift_L+12 47 Shift_L+47 53", "бЮ№жЖч", "ч"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.layout);
+    ASSERT_NO_FATAL_FAILURE(connect(row.layout));
+    desk_->screen().lockGroup(row.group);
+    program_->screen().lockGroup(row.group);
+    program_->screen().pressKeys(row.keys);
+    EXPECT_EQ(typedUpTo(row.last), row.typed);
+    quit();
+  }
+}
+
+// The user holds a character's key with Shift or AltGr until the desktop repeats it, and clicks or
+// turns the wheel a step. The desktop goes on typing that character as the local keyboard repeats
+// it, never its key with the user's modifiers alone, and once the keys are let go none stays down.
+TEST_P(LocalLayoutAsSent, AClickOrAWheelStepKeepsTheCharacterOfAHeldKey) {
+  struct Row {
+    std::string layout;
+    std::string modifier;
+    std::string key;
+    uint32_t character;
+  };
+  const Row rows[] = {{"us", "shift", "comma", '<'}, {"de", "ISO_Level3_Shift", "q", '@'}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.layout);
+    ASSERT_NO_FATAL_FAILURE(connect(Layouts{.desktop = row.layout, .repeats = true}));
+    // Faster on the desktop, which would type a wrong character between two local repeats.
+    desk_->desktop().repeatHeldKeys(100, 50);
+    program_->screen().desktop().repeatHeldKeys(400, 4);
+    const QPoint middle = program_->find(kRemoteDesktop).center();
+    program_->xdotool(
+        {"mousemove", "--sync", std::to_string(middle.x()), std::to_string(middle.y())});
+    XDesktop& desktop = desk_->desktop();
+    for (const uint32_t button : {1, 4}) {  // the left button, then the wheel up
+      SCOPED_TRACE(button);
+      desktop.clearEvents();
+      program_->xdotool({"keydown", row.modifier, row.key});
+      EXPECT_TRUE(waitUntil([&] {
+        return std::ranges::count(desktop.keysPressed(), row.character) >= 2;
+      })) << "the desktop did not repeat the key";
+      program_->xdotool({"click", std::to_string(button)});
+      EXPECT_TRUE(waitUntil([&] { return charactersAfterButton(button) >= 3; }))
+          << "the key did not go on repeating after the button";
+      program_->xdotool({"keyup", row.key, row.modifier});
+      EXPECT_TRUE(waitUntil([&] { return desktop.keysHeld().empty(); }))
+          << testing::PrintToString(desktop.keysHeld()) << " stayed down";
+      EXPECT_THAT(desktop.keysPressed(), testing::Each(row.character));
+    }
+    quit();
+  }
+}
+
+// A virtual keyboard's key map, one key for each character on one level, is no layout's: the
+// program sends each character with the Shift that a US keyboard gives it, from the keyboard and
+// from the text area. A layout's map that replaces it counts again, as a UK `<` that takes Shift
+// shows. The text area opens by keys that such a map lacks, before the map is loaded.
+TEST_P(LocalLayoutAsSent, AKeyMapOfOneLevelTypesAsAUsKeyboard) {
+  const std::string keymap = sourcePath("tests/support/data/one_level_keymap.xkb");
+  ASSERT_NO_FATAL_FAILURE(connect("us"));
+  program_->screen().loadKeymap(keymap);
+  press("less greater numbersign at quotedbl x");
+  EXPECT_EQ(typedUpTo("x"), "<>#@\"x");
+
+  desk_->screen().setLayout("gb");
+  program_->screen().setLayout("gb");
+  ASSERT_TRUE(waitUntil([&] {
+    press("shift+apostrophe x");
+    return typedUpTo("x") == "@x";
+  })) << "the desktop's layout was not taken up";
+  press("shift+comma x");
+  EXPECT_EQ(typedUpTo("x"), "<x");
+  quit();
+
+  ASSERT_NO_FATAL_FAILURE(connect("us"));
+  press("ctrl+alt+Home Right Return ctrl+alt+Home Left Return");
+  program_->screen().loadKeymap(keymap);
+  program_->xdotool({"type", "--delay", "0", "a<b>c"});
+  press("Tab Tab Tab Return");
+  EXPECT_EQ(typedUpTo("c"), "a<b>c");
+  quit();
+}
+
+// With both Shift keys held and either let go, the desktop still has Shift with Left, until the
+// other is let go too.
+TEST_P(LocalLayoutAsSent, ShiftStaysDownUntilBothShiftKeysAreLetGo) {
+  ASSERT_NO_FATAL_FAILURE(connect("us"));
+  XDesktop& desktop = desk_->desktop();
+  for (const auto& [first, second] : {std::pair{"Shift_L", "Shift_R"}, {"Shift_R", "Shift_L"}}) {
+    SCOPED_TRACE(first);
+    program_->screen().pressKeys("+Shift_L +Shift_R -" + std::string(first) + " Left -" + second);
+    ASSERT_TRUE(waitUntil([&] { return !desktop.keysPressed().empty(); })) << "no Left";
+    const std::vector<DesktopEvent> lefts = desktop.events(DesktopEvent::Kind::KeyDown);
+    const auto left = std::ranges::find(lefts, kKeysymLeft, &DesktopEvent::code);
+    ASSERT_NE(left, lefts.end());
+    EXPECT_TRUE(left->shift);
+    EXPECT_TRUE(waitUntil([&] { return desktop.keysHeld().empty(); }))
+        << testing::PrintToString(desktop.keysHeld()) << " stayed down";
+    desktop.clearEvents();
+  }
+  quit();
+}
+
+// A character that the layout has only on the fourth level, with Shift and AltGr: a Brazilian
+// `^` from the text area, and a US international `"` from the keyboard and from the text area.
+TEST_P(LocalLayoutAsSent, CharactersOfTheFourthLevelArriveAsTyped) {
+  struct Row {
+    std::string layout;
+    std::string variant;
+    std::string keys;
+    std::string typed;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"br", "", "", "", "^x"},
+      {"us", "intl", "ISO_Level3_Shift+shift+48 x", "\"x", "\"x"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.layout + row.variant);
+    ASSERT_NO_FATAL_FAILURE(connect(Layouts{.desktop = row.layout, .variant = row.variant}));
+    if (!row.keys.empty()) {
+      press(row.keys);
+      EXPECT_EQ(typedUpTo("x"), row.typed);
+    }
+    sendFromTextArea(row.text);
+    EXPECT_EQ(typedUpTo("x"), row.text);
+    quit();
+  }
+}
+
+// The local keyboard has two layouts, and the user puts the second in force during the session,
+// that of the desktop. Its table is then the one that counts: Shift with the key of `,` types a UK
+// `<`, and Shift with 2 a US `@`, which the first layouts, US and German, type otherwise.
+TEST_P(LocalLayoutAsSent, ALayoutPutInForceDuringASessionIsTakenUp) {
+  struct Row {
+    std::string desktop;
+    std::string local;
+    std::string keys;
+    std::string typed;
+  };
+  const Row rows[] = {
+      {"gb", "us,gb", "Shift_L+59 53", "<x"},
+      {"us", "de,us", "Shift_L+11 53", "@x"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.local);
+    ASSERT_NO_FATAL_FAILURE(connect(Layouts{.desktop = row.desktop, .local = row.local}));
+    program_->screen().lockGroup(1);
+    program_->screen().pressKeys(row.keys);
+    EXPECT_EQ(typedUpTo("x"), row.typed);
+    quit();
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "support/desktop_servers.h"
 
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <ranges>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/ports.h"
@@ -87,8 +91,49 @@ XDesktop& XServer::desktop() {
   return *desktop_;
 }
 
-void XServer::setLayout(const std::string& layout) {
-  run(confined({"setxkbmap", "-display", display(), "-layout", layout}));
+void XServer::setLayout(const std::string& layout, const std::string& variant) {
+  run(confined({"setxkbmap", "-display", display(), "-layout", layout, "-variant", variant}));
+}
+
+void XServer::loadKeymap(const std::string& file) {
+  run(confined({"xkbcomp", "-w0", file, display()}));
+}
+
+void XServer::lockGroup(unsigned group) {
+  Display* x = XOpenDisplay(display().c_str());
+  if (!x) throw std::runtime_error("cannot open display " + display());
+  XkbLockGroup(x, XkbUseCoreKbd, group);
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
+void XServer::pressKeys(const std::string& keys) {
+  Display* x = XOpenDisplay(display().c_str());
+  if (!x) throw std::runtime_error("cannot open display " + display());
+  const auto codeOf = [x](const std::string& name) {
+    const bool isCode = name.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned code =
+        isCode ? std::stoul(name) : XKeysymToKeycode(x, XStringToKeysym(name.c_str()));
+    if (code == 0) throw std::runtime_error("no key for " + name);
+    return code;
+  };
+  std::istringstream chords(keys);
+  for (std::string chord; chords >> chord;) {
+    if (chord.size() > 1 && (chord[0] == '+' || chord[0] == '-')) {
+      XTestFakeKeyEvent(x, codeOf(chord.substr(1)), chord[0] == '+', CurrentTime);
+      continue;
+    }
+    std::vector<unsigned> codes;
+    for (const auto part : std::views::split(chord, '+')) {
+      codes.push_back(codeOf(std::string(part.begin(), part.end())));
+    }
+    for (const unsigned code : codes) XTestFakeKeyEvent(x, code, True, CurrentTime);
+    for (const unsigned code : std::views::reverse(codes)) {
+      XTestFakeKeyEvent(x, code, False, CurrentTime);
+    }
+  }
+  XSync(x, False);
+  XCloseDisplay(x);
 }
 
 void XServer::kill() {
@@ -124,7 +169,7 @@ VncServer::VncServer(const VncOptions& options) : XServer(options.port) {
 
 X11vncServer::X11vncServer(const X11vncOptions& options) : screen_(options.width, options.height) {
   desktop();  // Hides the pointer before any client sees it.
-  if (!options.layout.empty()) screen_.setLayout(options.layout);
+  if (!options.layout.empty()) screen_.setLayout(options.layout, options.variant);
   // Shared memory would outlive a server that is killed, until the system has none left.
   std::vector<std::string> argv = {"x11vnc",        "-display",   screen_.display(), "-rfbport",
                                    expand("$PORT"), "-localhost", "-forever",        "-shared",
@@ -135,6 +180,7 @@ X11vncServer::X11vncServer(const X11vncOptions& options) : screen_(options.width
     argv.insert(argv.end(), {"-passwd", options.password});
   }
   if (!options.modTweak) argv.emplace_back("-nomodtweak");
+  if (options.repeat) argv.emplace_back("-repeat");
   launch(confined(std::move(argv)));
 }
 
@@ -145,9 +191,9 @@ X11vncServer::~X11vncServer() {
 
 // The server itself, not x0vncserver: that script starts it as a child, which its end would leave
 // running.
-X0vncServer::X0vncServer(const std::string& layout) {
+X0vncServer::X0vncServer(const std::string& layout, const std::string& variant) {
   desktop();  // Hides the pointer before any client sees it.
-  if (!layout.empty()) screen_.setLayout(layout);
+  if (!layout.empty()) screen_.setLayout(layout, variant);
   launch(confined({"X0tigervnc", "-display", screen_.display(), "-rfbport", expand("$PORT"),
                    "-interface", "127.0.0.1", "-localhost", "-SecurityTypes", "None"}));
 }

@@ -18,8 +18,19 @@ class XServer : public Server {
   std::string display() const;
   // Made on first use, and gone after `kill`.
   XDesktop& desktop();
-  // Gives the desktop a keyboard layout, such as "de", at once.
-  void setLayout(const std::string& layout);
+  // Gives the desktop a keyboard layout, such as "de", or "us,ru" for two, at once. The first of
+  // them is in force.
+  void setLayout(const std::string& layout, const std::string& variant = {});
+  // Loads a key map of the `xkbcomp` format, as a program of its own may load it.
+  void loadKeymap(const std::string& file);
+  // Puts another of the layouts in force, 0 for the first, as a keyboard's switch would.
+  void lockGroup(unsigned group);
+  // Presses and lets go of keys as a keyboard would, leaving the layout in force as it is (xdotool
+  // puts the layout of each key in force while it presses it, and lets go of a Shift held for
+  // another key).
+  // `keys` are chords such as "Shift_L+59", or "+Shift_L" that only presses and "-Shift_L" that
+  // only lets go, with spaces between them, of keysym names or key codes.
+  void pressKeys(const std::string& keys);
   void kill() override;
 
  protected:
@@ -60,6 +71,9 @@ struct X11vncOptions {
   bool modTweak = true;
   // The desktop's keyboard layout, such as "gb", given before the server reads its key table.
   std::string layout = {};
+  std::string variant = {};
+  // Leaves the desktop's key repeat as it is while a client is connected, rather than off.
+  bool repeat = false;
 };
 
 // x11vnc on an X server of its own: the library under it serves many desktop-sharing programs. It
@@ -83,7 +97,7 @@ class X11vncServer : public Server {
 class X0vncServer : public Server {
  public:
   // `layout`, such as "gb", is the desktop's, given before the server reads its key table.
-  explicit X0vncServer(const std::string& layout = {});
+  explicit X0vncServer(const std::string& layout = {}, const std::string& variant = {});
   ~X0vncServer() override;
 
   XDesktop& desktop() { return screen_.desktop(); }

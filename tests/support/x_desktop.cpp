@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -194,16 +195,18 @@ std::vector<uint32_t> XDesktop::keysPressed() {
 }
 
 std::string XDesktop::typedText() {
+  constexpr uint32_t kFirstFunctionKey = 0xFF00;  // then the keypad, and keys such as Tab
   std::string text;
   for (const uint32_t keysym : keysPressed()) {
     if (keysym == XK_Return) {
       text += '\n';
-    } else if (keysym < 0x80) {
-      text += static_cast<char>(keysym);
-    } else if (keysym <= 0xFF) {
-      text += static_cast<char>(0xC0 | keysym >> 6);
-      text += static_cast<char>(0x80 | (keysym & 0x3F));
+      continue;
     }
+    const uint32_t character = keysym < kFirstFunctionKey ? xkb_keysym_to_utf32(keysym) : 0;
+    // Dead keys have no character; control characters are not typed text.
+    if (character < ' ' || (character >= 0x7F && character < 0xA0)) continue;
+    char utf8[7] = {};
+    if (xkb_keysym_to_utf8(keysym, utf8, sizeof utf8) > 0) text += utf8;
   }
   return text;
 }
@@ -211,6 +214,23 @@ std::string XDesktop::typedText() {
 void XDesktop::clearEvents() {
   events();
   state_->events.clear();
+}
+
+std::vector<int> XDesktop::keysHeld() {
+  char keys[32] = {};
+  XQueryKeymap(state_->display, keys);
+  std::vector<int> held;
+  for (int code = 0; code < 256; ++code) {
+    if (keys[code / 8] & (1 << (code % 8))) held.push_back(code);
+  }
+  return held;
+}
+
+void XDesktop::repeatHeldKeys(int delayMs, int perSecond) {
+  XAutoRepeatOn(state_->display);
+  XkbSetAutoRepeatRate(state_->display, XkbUseCoreKbd, static_cast<unsigned>(delayMs),
+                       static_cast<unsigned>(1000 / perSecond));
+  XSync(state_->display, False);
 }
 
 }  // namespace zerb::test

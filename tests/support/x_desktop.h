@@ -55,9 +55,15 @@ class XDesktop {
   std::vector<DesktopEvent> events(DesktopEvent::Kind kind);
   // The keysyms pressed so far, without the modifier keys themselves.
   std::vector<uint32_t> keysPressed();
-  // The Latin-1 characters among them, as UTF-8, with Return as a line feed.
+  // The characters among them, as UTF-8, with Return as a line feed; not those of the keypad.
   std::string typedText();
   void clearEvents();
+  // The key codes that are down on the server now.
+  std::vector<int> keysHeld();
+
+  // A key held down repeats after `delayMs`, `perSecond` times a second, as a user's keyboard
+  // does; the desktop is made with repeating off.
+  void repeatHeldKeys(int delayMs, int perSecond);
 
  private:
   struct State;
