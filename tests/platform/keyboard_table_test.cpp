@@ -1,14 +1,21 @@
 // The table of the local keyboard: where the first key that types a character has it.
 #include <gmock/gmock.h>
 
+#include <QGuiApplication>
 #include <array>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard_table.h"
+#include "support/desktop_servers.h"
 #include "support/paths.h"
+#include "support/qt/screen_test.h"
 
 namespace zerb {
 
@@ -110,6 +117,75 @@ TEST(KeyboardTable, AKeyMapInWhichNoCharacterTakesShiftIsNoLayout) {
     }
   }
   EXPECT_FALSE(keyTableOfKeymap("xkb_keymap {"));
+}
+
+// The levels of `characters` in the table in force, a letter each as for `levelOfLetter` and '?'
+// for either.
+std::string levelsOf(std::string_view characters) {
+  const std::optional<LocalKeyTable> table = localKeyTable();
+  if (!table) return "no table";
+  std::string levels;
+  for (const char character : characters) {
+    constexpr std::string_view kLetters = "-PS?A4";  // in the order of KeyLevel
+    levels += kLetters[static_cast<size_t>((*table)[static_cast<unsigned char>(character)])];
+  }
+  return levels;
+}
+
+// Run by the next test, on the X display that it starts with `us,gb` and the first in force. Each
+// change is made by another client of that display, and the table must follow it with nothing but
+// the event loop running: the text area and the key panels send without a hardware key, and only a
+// hardware key reads the table itself.
+TEST(LocalKeyboardOnItsDisplay, ReadsTheTableAgainWhenTheDisplayChangesTheLayout) {
+  if (QGuiApplication::platformName() != "xcb") {
+    GTEST_SKIP() << "run on an X display by LocalKeyboard.FollowsTheLayoutInForceOnItsDisplay";
+  }
+  const std::string display = getenv("DISPLAY");
+  constexpr std::string_view kCharacters = "<#@";
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    const char* levels;  // of kCharacters
+  };
+  const Step steps[] = {
+      {"UK put in force", [&] { test::lockGroupOn(display, 1); }, "SPS"},
+      {"US put in force again", [&] { test::lockGroupOn(display, 0); }, "PSS"},
+      {"German loaded",
+       [&] {
+         test::run({.argv = {"setxkbmap", "-display", display, "-layout", "de"}});
+       },
+       "PPA"},
+  };
+
+  const LocalKeyboard keyboard;
+  ASSERT_EQ(levelsOf(kCharacters), "PSS");
+  for (const Step& step : steps) {
+    step.make();
+    ASSERT_TRUE(
+        test::spinUntil([&] { return levelsOf(kCharacters) == step.levels; }, test::kPatience))
+        << step.change << ": " << levelsOf(kCharacters);
+  }
+}
+
+// The table is read from the program's own X display, so the test runs itself again with an X
+// display of its own.
+TEST(LocalKeyboard, FollowsTheLayoutInForceOnItsDisplay) {
+  test::XvfbServer screen;
+  screen.setLayout("us,gb");
+  test::Process child(
+      {.argv = {std::filesystem::read_symlink("/proc/self/exe"),
+                "--gtest_filter=LocalKeyboardOnItsDisplay.*"},
+       .env = {{"TESSARAVUND_TEST_PLATFORM", "xcb"},
+               {"DISPLAY", screen.display()},
+               {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+               // It writes no report of its own and runs its test whatever share this one runs.
+               {"GTEST_OUTPUT", ""},
+               {"GTEST_TOTAL_SHARDS", ""},
+               {"GTEST_SHARD_INDEX", ""}}});
+  const std::optional<int> exit = child.wait(2 * test::kPatience);
+  const std::string output = child.output();
+  EXPECT_TRUE(exit == 0 && output.find("[       OK ] LocalKeyboardOnItsDisplay.") != output.npos)
+      << output;
 }
 
 }  // namespace

@@ -86,6 +86,14 @@ std::string XServer::display() const {
   return ":" + std::to_string(std::stoi(readFile(dir().file("display"))));
 }
 
+void lockGroupOn(const std::string& display, unsigned group) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) throw std::runtime_error("cannot open display " + display);
+  XkbLockGroup(x, XkbUseCoreKbd, group);
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
 XDesktop& XServer::desktop() {
   if (!desktop_) desktop_ = std::make_unique<XDesktop>(display());
   return *desktop_;
@@ -100,11 +108,7 @@ void XServer::loadKeymap(const std::string& file) {
 }
 
 void XServer::lockGroup(unsigned group) {
-  Display* x = XOpenDisplay(display().c_str());
-  if (!x) throw std::runtime_error("cannot open display " + display());
-  XkbLockGroup(x, XkbUseCoreKbd, group);
-  XSync(x, False);
-  XCloseDisplay(x);
+  lockGroupOn(display(), group);
 }
 
 void XServer::pressKeys(const std::string& keys) {

@@ -41,6 +41,9 @@ class XServer : public Server {
   std::unique_ptr<XDesktop> desktop_;
 };
 
+// What `XServer::lockGroup` does, on a display (":N") that another process started.
+void lockGroupOn(const std::string& display, unsigned group);
+
 // A bare X server, for running real windows.
 class XvfbServer : public XServer {
  public:
