@@ -151,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(Program, LocalLayout,
 
 // A keyboard's `<`, `>`, `\` and `|` and the text area's `<` and `>` arrive as typed, whichever key
 // and Shift the layout gives them, and so do characters that a US keyboard types with another
-// Shift: a UK `#`, a German `+` and `#`, a French `&`, `"`, `(` and `1`; and those that take AltGr,
-// a German `@` and `{`, a French `#` and `@`. Each ends on a letter, which tells that the rest has
-// arrived.
+// Shift: a UK `#`, a German `+` and `#`, a French `&`, `"`, `(` and `1`, a Japanese `@` and `"`, a
+// Czech `;`; and those that take AltGr, a German `@` and `{`, a French `#` and `@`, a Czech `@` and
+// `#`. Each ends on a letter, which tells that the rest has arrived.
 TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
   struct Row {
     std::string layout;
@@ -169,6 +169,8 @@ TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
       {"de", leftOfZ + " plus numbersign at braceleft x", "<>+#@{x", "a<b>+#;@{c"},
       {"fr", leftOfZ + " ampersand quotedbl parenleft shift+ampersand numbersign at x",
        "<>&\"(1#@x", "a<b>&(1#@c"},
+      {"jp", "shift+comma shift+period at shift+2 x", "<>@\"x", "a<b>@\"c"},
+      {"cz", "less greater at numbersign x", "<>@#x", "a<b>@#;c"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.layout);
