@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Program, LocalLayout,
 
 // A keyboard's `<`, `>`, `\` and `|` and the text area's `<` and `>` arrive as typed, whichever key
 // and Shift the layout gives them, and so do characters that a US keyboard types with another
-// Shift: a UK `#`, a German `+` and `#`, a French `&`, `"`, `(` and `1`, a Japanese `@` and `"`, a
-// Czech `;`; and those that take AltGr, a German `@` and `{`, a French `#` and `@`, a Czech `@` and
+// Shift: a UK `#`, a German `+` and `#`, a French `&`, `"`, `(` and `1`, a Japanese `@` and `"`;
+// and those that take AltGr, a German `@` and `{`, a French `#` and `@`, a Czech `<`, `>`, `@` and
 // `#`. Each ends on a letter, which tells that the rest has arrived.
 TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
   struct Row {
