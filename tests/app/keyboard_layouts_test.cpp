@@ -130,6 +130,20 @@ class LocalLayout : public testing::TestWithParam<Desk> {
     press("Tab Tab Tab Return");  // past its close and Clear buttons to Send
   }
 
+  // Changes the desktop's layout and the local one to UK during the session. Once both the program
+  // and the server have taken up the new table, which a `@` from the UK layout's key shows, Shift
+  // with `,` types `<`.
+  void changeBothToUk() {
+    desk_->screen().setLayout("gb");
+    program_->screen().setLayout("gb");
+    ASSERT_TRUE(waitUntil([&] {
+      press("shift+apostrophe x");
+      return typedUpTo("x") == "@x";
+    })) << "the layouts were not taken up";
+    press("shift+comma x");
+    EXPECT_EQ(typedUpTo("x"), "<x");
+  }
+
   // What the desktop has typed once its last character has arrived, which is then forgotten.
   std::string typedUpTo(std::string_view last) {
     XDesktop& desktop = desk_->desktop();
@@ -183,22 +197,13 @@ TEST_P(LocalLayout, KeysAndTextArriveAsTypedOnADesktopOfTheSameLayout) {
   }
 }
 
-// The local layout and the desktop's change to UK during a session. Once both the program and the
-// server have taken up the new table, which a `@` from the UK layout's key shows, Shift with `,`
-// types `<`.
+// The local layout and the desktop's change to UK during a session.
 TEST_P(LocalLayout, ALayoutChangedDuringASessionIsTakenUp) {
   ASSERT_NO_FATAL_FAILURE(connect("us"));
   press(std::string(kLeftOfZ) + " x");
   EXPECT_EQ(typedUpTo("x"), "<x");
 
-  desk_->screen().setLayout("gb");
-  program_->screen().setLayout("gb");
-  ASSERT_TRUE(waitUntil([&] {
-    press("shift+apostrophe x");
-    return typedUpTo("x") == "@x";
-  })) << "the layouts were not taken up";
-  press("shift+comma x");
-  EXPECT_EQ(typedUpTo("x"), "<x");
+  ASSERT_NO_FATAL_FAILURE(changeBothToUk());
   quit();
 }
 
@@ -304,14 +309,7 @@ TEST_P(LocalLayoutAsSent, AKeyMapOfOneLevelTypesAsAUsKeyboard) {
   press("less greater numbersign at quotedbl x");
   EXPECT_EQ(typedUpTo("x"), "<>#@\"x");
 
-  desk_->screen().setLayout("gb");
-  program_->screen().setLayout("gb");
-  ASSERT_TRUE(waitUntil([&] {
-    press("shift+apostrophe x");
-    return typedUpTo("x") == "@x";
-  })) << "the desktop's layout was not taken up";
-  press("shift+comma x");
-  EXPECT_EQ(typedUpTo("x"), "<x");
+  ASSERT_NO_FATAL_FAILURE(changeBothToUk());
   quit();
 
   ASSERT_NO_FATAL_FAILURE(connect("us"));

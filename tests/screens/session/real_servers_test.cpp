@@ -333,6 +333,52 @@ TEST_P(ShiftTab, GoesBackByEitherShiftAndWithCtrlOrAltWhileTabAloneGoesOn) {
   EXPECT_THAT(tabs, ElementsAre("shift", "shift", "shift+ctrl", "shift+alt", "", ""));
 }
 
+// Each server turns keysyms into keys its own way. Both Shift keys held and one let go still hold
+// Shift for Left; a German keyboard's '+', which a US desktop types with Shift, held across a click
+// goes up before the click and down again when the local keyboard repeats it, and nothing stays
+// down.
+class HeldKeys : public RealServer {};
+
+INSTANTIATE_TEST_SUITE_P(Session, HeldKeys,
+                         ::testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak,
+                                           Desk::X0vnc, Desk::Qemu),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(HeldKeys, TwoShiftsAndACharacterAcrossAClickGoOutAsHeld) {
+  connectToDesktop();
+  hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareKey(true, KEY_RIGHTSHIFT, Qt::Key_Shift);
+  hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareStroke(KEY_LEFT, Qt::Key_Left);
+  hardwareKey(false, KEY_RIGHTSHIFT, Qt::Key_Shift);
+  hardwareKey(true, KEY_RIGHTBRACE, Qt::Key_Plus, "+");
+  QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, inWindow({20, 30}));
+  hardwareRepeat(KEY_RIGHTBRACE, Qt::Key_Plus, "+");
+  hardwareKey(false, KEY_RIGHTBRACE, Qt::Key_Plus, "+");
+
+  if (qemu_) {
+    return expectConsoleKeys(
+        "+shift +left -left -shift +shift +equal -equal -shift +shift +equal "
+        "-equal -shift");
+  }
+  ASSERT_TRUE(keysSettle(3));
+  EXPECT_THAT(desktop().keysPressed(), ElementsAre(XK_Left, '+', '+'));
+  for (const DesktopEvent& event : desktop().events(Kind::KeyDown)) {
+    EXPECT_TRUE(event.shift || event.code == XK_Shift_L) << std::hex << event.code;
+  }
+  const std::vector<DesktopEvent> events = desktop().events();
+  const auto click = std::ranges::find(events, Kind::ButtonDown, &DesktopEvent::kind);
+  ASSERT_NE(click, events.end());
+  EXPECT_FALSE(click->shift);
+  const auto plusUps = [](auto begin, auto end) {
+    return std::count_if(begin, end, [](const DesktopEvent& event) {
+      return event.kind == Kind::KeyUp && event.code == '+';
+    });
+  };
+  EXPECT_EQ(plusUps(events.begin(), click), 1);
+  EXPECT_EQ(plusUps(click, events.end()), 1);
+}
+
 // Each printable character arrives as it was typed, from a keyboard of any layout with or without
 // its Shift held and from the text area, whatever the server does with Shift. Servers with an X key
 // table type '<' by the key left of Z, where Shift makes it '>'.
