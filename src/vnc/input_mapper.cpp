@@ -209,7 +209,7 @@ InputMapper::Modifiers InputMapper::modifiersFor(uint32_t keysym) const {
 // the key repeating keeps it. A held Shift_L that it must not have is let go for it, and pressed
 // again before any other key. A key that goes as held gets nothing added or let go.
 void InputMapper::beforePress(uint32_t keysym, bool asHeld, ByteWriter& out) {
-  if (releasedFor_ == keysym) releasedFor_.reset();
+  releasedFor_.erase(keysym);
   if (addedFor_ == keysym && !asHeld) return;
   releaseAdded(out);
   if (liftedShiftFor_ == keysym && !asHeld) return;
@@ -241,11 +241,10 @@ void InputMapper::restoreShift(ByteWriter& out) {
   if (std::exchange(liftedShiftFor_, std::nullopt)) SendKeyEvent(out, kKeysymShiftL, true);
 }
 
-// Whether the key of `keysym` was let go at a button, and is now let go of by the user too.
+// Whether the key of `keysym` was let go at a button, and is now let go of by the user too. Each
+// character let go so is remembered until then, however many are held.
 bool InputMapper::releasedEarly(uint32_t keysym) {
-  if (releasedFor_ != keysym) return false;
-  releasedFor_.reset();
-  return true;
+  return releasedFor_.erase(keysym) > 0;
 }
 
 // A button or the wheel goes with the modifiers as held. A character held with others is let go of
@@ -254,7 +253,7 @@ bool InputMapper::releasedEarly(uint32_t keysym) {
 void InputMapper::beforePointer(ByteWriter& out) {
   if (const std::optional<uint32_t> held = addedFor_ ? addedFor_ : liftedShiftFor_) {
     SendKeyEvent(out, *held, false);
-    releasedFor_ = held;
+    releasedFor_.insert(*held);
   }
   releaseAdded(out);
   restoreShift(out);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "base/bytes.h"
@@ -71,7 +72,7 @@ class InputMapper {
   bool addedShift_ = false;
   bool addedAltGr_ = false;
   std::optional<uint32_t> liftedShiftFor_;  // the key that the held Shift_L was let go for
-  std::optional<uint32_t> releasedFor_;     // the key let go at a button, yet still held
+  std::set<uint32_t> releasedFor_;          // the keys let go at a button, yet still held
   uint8_t buttonMask_ = 0;
   uint16_t lastMouseX_ = 0;
   uint16_t lastMouseY_ = 0;

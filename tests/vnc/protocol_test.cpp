@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <zlib.h>
 
+#include <bit>
+#include <functional>
+
 #include "desktop/input_ring.h"
 #include "support/picture.h"
 #include "support/scripted_server.h"
@@ -372,14 +375,14 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
   };
   const auto mouse = [](uint16_t flags) { return buffered_input{kInputMouse, flags, 1, 2}; };
   const buffered_input wheel{kInputWheel, 0, kWheelDown};
-  const auto table = [](std::initializer_list<std::pair<char, KeyLevel>> levels) {
+  const auto table = [](std::initializer_list<std::pair<char16_t, KeyLevel>> levels) {
     LocalKeyTable keys{};
     for (const auto& [key, level] : levels) keys[static_cast<uint8_t>(key)] = level;
     return keys;
   };
   const LocalKeyTable uk = table({{'<', Shifted}, {'#', Plain}, {'a', Plain}, {' ', Either}});
   const LocalKeyTable german = table({{'<', Plain}, {'+', Plain}, {';', Shifted}});
-  const LocalKeyTable germanAltGr = table({{'@', AltGr}});
+  const LocalKeyTable germanAltGr = table({{'@', AltGr}, {u'æ', AltGr}, {u'·', AltGr}});
   // The Latin-1 characters of a Czech and a Russian keyboard, whose number row and letters
   // type others.
   const LocalKeyTable czech = table({{'2', Shifted}, {'3', Shifted}, {';', Plain}});
@@ -494,6 +497,19 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
        "0401 0000 0000fe03  0401 0000 00000040  0400 0000 00000040  0400 0000 0000fe03"
        "0501 00010002  0401 0000 0000fe03  0401 0000 00000040  0400 0000 00000040"
        "0400 0000 0000fe03  0500 00010002"},
+      // Each of two such characters, held across a click each, is let go of only once.
+      {germanAltGr,
+       {character(u'æ'), mouse(0x9000), mouse(0x1000), character(u'·'), mouse(0x9000),
+        mouse(0x1000), character(u'æ', false), character(u'·', false)},
+       "0401 0000 0000fe03  0401 0000 000000e6  0400 0000 000000e6  0400 0000 0000fe03"
+       "0501 00010002  0500 00010002  0401 0000 0000fe03  0401 0000 000000b7"
+       "0400 0000 000000b7  0400 0000 0000fe03  0501 00010002  0500 00010002"},
+      {germanAltGr,
+       {character(u'æ'), wheel, character(u'·'), wheel, character(u'æ', false),
+        character(u'·', false)},
+       "0401 0000 0000fe03  0401 0000 000000e6  0400 0000 000000e6  0400 0000 0000fe03"
+       "0510 00000000  0500 00000000  0401 0000 0000fe03  0401 0000 000000b7"
+       "0400 0000 000000b7  0400 0000 0000fe03  0510 00000000  0500 00000000"},
       {usInternational,
        {character('"'), wheel, character('"', false)},
        "0401 0000 0000fe03  0401 0000 0000ffe1  0401 0000 00000022  0400 0000 00000022"
@@ -532,6 +548,162 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
     for (const buffered_input& event : test.events) mapper.vnc_buffer_send_input(event, out);
     EXPECT_EQ(toHex(out.span()), toHex(*fromHex(test.messages))) << test.messages;
   }
+}
+
+// Whatever the order in which a few keys are held and let go, with clicks, wheel steps and the
+// local keyboard's repeat among them, the desktop is never sent the release of a key that is up,
+// and is left with nothing down: a virtual machine's console would pass either on to its guest.
+TEST(VncInput, NoKeyIsLetGoWhileUpAndNoneIsLeftDown) {
+  using enum KeyLevel;
+  const auto character = [](char16_t unit) { return buffered_input{kInputUnicode, 0, unit}; };
+  // A character of each level of the table, one that lets go of a held Shift without it, a Shift,
+  // and a key that goes by its position.
+  const buffered_input keys[] = {
+      character('a'),
+      character(';'),
+      character('@'),
+      character('"'),
+      character('<'),
+      {kInputScanCode, 0, 54},
+      {kInputScanCode, kKeyAsHeld, 3},
+  };
+  constexpr size_t kKeys = std::size(keys);
+  LocalKeyTable table{};
+  table['a'] = Plain;
+  table[';'] = Shifted;
+  table['@'] = AltGr;
+  table['"'] = ShiftedAltGr;
+  enum Step : uint8_t { kClick = kKeys, kWheel, kRepeat };
+
+  // The desktop's side: the keys and buttons down, and a key released while up.
+  struct Desktop {
+    std::array<uint32_t, 8> keysDown{};
+    size_t keyCount = 0;
+    uint8_t buttons = 0;
+    std::optional<uint32_t> releasedWhileUp;
+
+    void take(ByteSpan messages) {
+      for (size_t at = 0; at < messages.size(); at += messages[at] == 5 ? 6 : 8) {
+        if (messages[at] == 5) {
+          buttons = messages[at + 1];
+          continue;
+        }
+        const uint32_t keysym = messages[at + 4] << 24 | messages[at + 5] << 16 |
+                                messages[at + 6] << 8 | messages[at + 7];
+        uint32_t* const end = keysDown.data() + keyCount;
+        uint32_t* const down = std::find(keysDown.data(), end, keysym);
+        if (messages[at + 1]) {
+          if (down == end) keysDown.at(keyCount++) = keysym;
+        } else if (down == end) {
+          releasedWhileUp = keysym;
+        } else {
+          *down = end[-1];
+          --keyCount;
+        }
+      }
+    }
+  };
+  struct State {
+    rfb::InputMapper mapper;
+    Desktop desktop;
+    std::array<uint8_t, kKeys> phase{};  // 0 up, 1 held, 2 let go
+    std::optional<size_t> repeating;     // the last key pressed, while it is held
+  };
+
+  size_t orders = 0;
+  size_t faulty = 0;
+  std::string firstFault;
+  std::vector<uint8_t> steps;
+  ByteWriter out;
+  const auto send = [&out](State& state, const buffered_input& event) {
+    out.clear();
+    state.mapper.vnc_buffer_send_input(event, out);
+    state.desktop.take(out.span());
+  };
+  const auto describe = [&] {
+    std::string text;
+    for (const uint8_t step : steps) {
+      text += step == kClick    ? "click "
+              : step == kWheel  ? "wheel "
+              : step == kRepeat ? "repeat "
+                                : std::to_string(step & 0x7F) + (step & 0x80 ? "up " : "down ");
+    }
+    return text;
+  };
+  // Every order of the chosen keys' presses and releases, with up to `extras` clicks, wheel steps
+  // and repeats while a key is held.
+  const std::function<void(const State&, int)> walk = [&](const State& state, int extras) {
+    if (state.desktop.releasedWhileUp) {
+      if (faulty++ == 0) {
+        firstFault =
+            describe() + "-> released while up: " + std::to_string(*state.desktop.releasedWhileUp);
+      }
+      return;
+    }
+    bool anyHeld = false;
+    bool anyLeft = false;
+    for (size_t key = 0; key < kKeys; ++key) {
+      if (state.phase[key] == 0 || state.phase[key] == 1) anyLeft = true;
+      anyHeld = anyHeld || state.phase[key] == 1;
+    }
+    if (!anyLeft) {
+      ++orders;
+      if (state.desktop.keyCount == 0 && state.desktop.buttons == 0) return;
+      if (faulty++ == 0) firstFault = describe() + "-> left down";
+      return;
+    }
+    for (size_t key = 0; key < kKeys; ++key) {
+      if (state.phase[key] != 0 && state.phase[key] != 1) continue;
+      State next = state;
+      buffered_input event = keys[key];
+      if (next.phase[key]++ == 1) {
+        event.flags |= kKeyReleased;
+        if (next.repeating == key) next.repeating.reset();
+      } else {
+        next.repeating = event.type == kInputUnicode || (event.flags & kKeyAsHeld)
+                             ? std::optional(key)
+                             : std::nullopt;
+      }
+      steps.push_back(static_cast<uint8_t>(key | (event.flags & kKeyReleased ? 0x80 : 0)));
+      send(next, event);
+      walk(next, extras);
+      steps.pop_back();
+    }
+    if (extras == 0 || !anyHeld) return;
+    for (const Step step : {kClick, kWheel, kRepeat}) {
+      if (step == kRepeat && !state.repeating) continue;
+      State next = state;
+      steps.push_back(step);
+      if (step == kClick) {
+        send(next, {kInputMouse, kMouseButton1 | kMousePressed, 1, 2});
+        send(next, {kInputMouse, kMouseButton1, 1, 2});
+      } else if (step == kWheel) {
+        send(next, {kInputWheel, 0, kWheelDown});
+      } else {
+        send(next, keys[*state.repeating]);
+      }
+      walk(next, extras - 1);
+      steps.pop_back();
+    }
+  };
+
+  const std::pair<std::optional<LocalKeyTable>, rfb::KeyTable> servers[] = {
+      {table, rfb::KeyTable::X},
+      {std::nullopt, rfb::KeyTable::X},
+  };
+  for (const auto& [localKeys, server] : servers) {
+    // Each set of two or three keys; the others count as let go already.
+    for (uint32_t chosen = 0; chosen < (1U << kKeys); ++chosen) {
+      const int count = std::popcount(chosen);
+      if (count < 2 || count > 3) continue;
+      State start{.mapper = rfb::InputMapper(server)};
+      start.mapper.setLocalKeys(localKeys);
+      for (size_t key = 0; key < kKeys; ++key) start.phase[key] = chosen & (1U << key) ? 0 : 2;
+      walk(start, 2);
+    }
+  }
+  EXPECT_EQ(faulty, 0U) << "of " << orders << " orders; the first: " << firstFault;
+  EXPECT_GT(orders, 100000U);
 }
 
 // The console of a virtual machine knows no ISO_Left_Tab: there Shift+Tab is Tab with Shift_L held.

@@ -379,6 +379,24 @@ TEST_P(HeldKeys, TwoShiftsAndACharacterAcrossAClickGoOutAsHeld) {
   EXPECT_EQ(plusUps(click, events.end()), 1);
 }
 
+// Two characters held with a Shift of their own, across a click each, are let go of once each: a
+// virtual machine's console passes a release of a key that is up on to its guest.
+TEST_P(HeldKeys, TwoCharactersHeldAcrossAClickEachAreLetGoOnce) {
+  connectToDesktop();
+  hardwareKey(true, KEY_RIGHTBRACE, Qt::Key_Plus, "+");
+  QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, inWindow({20, 30}));
+  hardwareKey(true, KEY_2, Qt::Key_At, "@");
+  QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, inWindow({20, 30}));
+  hardwareKey(false, KEY_RIGHTBRACE, Qt::Key_Plus, "+");
+  hardwareKey(false, KEY_2, Qt::Key_At, "@");
+  hardwareStroke(KEY_A, Qt::Key_A, "a");
+
+  if (qemu_) return expectConsoleKeys("+shift +equal -equal -shift +shift +2 -2 -shift +a -a");
+  ASSERT_TRUE(keysSettle(3));
+  EXPECT_THAT(desktop().keysPressed(), ElementsAre('+', '@', 'a'));
+  EXPECT_EQ(desktop().events(Kind::KeyUp).size(), desktop().events(Kind::KeyDown).size());
+}
+
 // Each printable character arrives as it was typed, from a keyboard of any layout with or without
 // its Shift held and from the text area, whatever the server does with Shift. Servers with an X key
 // table type '<' by the key left of Z, where Shift makes it '>'.
