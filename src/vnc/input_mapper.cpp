@@ -141,6 +141,11 @@ void InputMapper::mapScanCode(uint16_t scanCode, uint16_t flags, ByteWriter& out
   std::optional<uint32_t> keysym = keyMap(scanCode, shift_);
   if (!keysym) return;
   if (*keysym == kKeysymShiftL) return mapShift(pressed, out);
+  // A letter's key that goes as held sends the capital while a Shift is held, as a US keyboard
+  // does: for a small letter with Shift held, a server may lock its Caps Lock and leave it so.
+  if ((flags & kKeyAsHeld) && shiftLHeld() && *keysym >= 'a' && *keysym <= 'z') {
+    *keysym = *keysym - 'a' + 'A';
+  }
   // Some servers let go of a held Shift for the plain Tab, which then goes forward.
   if (*keysym == kKeysymTab && keyTable_ == KeyTable::X && (shift_ || shiftLHeld())) {
     keysym = kKeysymLeftTab;

@@ -463,6 +463,12 @@ TEST(VncInput, ACharacterGoesWithTheShiftOfTheLocalKeyboardsTable) {
         key(54, false)},
        "0401 0000 0000002c  0400 0000 0000002c  0401 0000 0000ffe1  0401 0000 0000002e"
        "0400 0000 0000002e  0401 0000 00000033  0400 0000 00000033  0400 0000 0000ffe1"},
+      // A letter's key goes as the capital while a Shift is held, as a US keyboard sends it, and
+      // the capital is let go even once the Shift is up: the Russian 'Ф', then 'ф'.
+      {russian,
+       {key(54), key(30), key(54, false), key(30, false), key(30), key(30, false)},
+       "0401 0000 0000ffe1  0401 0000 00000041  0400 0000 0000ffe1  0400 0000 00000041"
+       "0401 0000 00000061  0400 0000 00000061"},
       // Like any other key, it gets back the Shift let go for a character, and lets go of the
       // modifiers added for one, even one with the same keysym.
       {russian,

@@ -397,6 +397,20 @@ TEST_P(HeldKeys, TwoCharactersHeldAcrossAClickEachAreLetGoOnce) {
   EXPECT_EQ(desktop().events(Kind::KeyUp).size(), desktop().events(Kind::KeyDown).size());
 }
 
+// A Russian keyboard's `Ф`, whose character is beyond Latin-1, goes as its US key with the Shift as
+// held, and a letter typed after it still arrives as typed: a small letter sent with Shift held
+// made a server lock its Caps Lock for good.
+TEST_P(HeldKeys, ALetterBeyondLatin1WithShiftLeavesTheNextLetterAsTyped) {
+  connectToDesktop();
+  hardwareKey(true, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareStroke(KEY_A, QChar(u'Ф').unicode(), QString(u'Ф'));
+  hardwareKey(false, KEY_LEFTSHIFT, Qt::Key_Shift);
+  hardwareStroke(KEY_X, Qt::Key_X, "x");
+
+  if (qemu_) return expectConsoleKeys("+shift +a -a -shift +x -x");
+  expectTyped("Ax");
+}
+
 // Each printable character arrives as it was typed, from a keyboard of any layout with or without
 // its Shift held and from the text area, whatever the server does with Shift. Servers with an X key
 // table type '<' by the key left of Z, where Shift makes it '>'.
