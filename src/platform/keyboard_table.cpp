@@ -79,9 +79,10 @@ LocalKeyTable tableOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
   return table;
 }
 
-// A key map in which no character takes Shift is no keyboard's layout: an on-screen keyboard loads
-// one, a key for each character it types, and it says nothing of the keys in front of the user. A
-// character on the fourth level takes Shift too.
+// A key map in which no character takes Shift counts as none: an on-screen keyboard loads one, a
+// key for each character it types, and it says nothing of the keys in front of the user. A layout
+// with no such character, as Irish Ogham, has its Latin-1 characters on keys of one level, which
+// need no table. A character on the fourth level takes Shift too.
 std::optional<LocalKeyTable> layoutTableOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
   const LocalKeyTable table = tableOf(keymap, layout);
   const bool takesShift = std::ranges::any_of(table, [](KeyLevel level) {

@@ -14,17 +14,17 @@ namespace zerb::platform {
 
 // The table of a pc105 keyboard with these layouts ("gb", or "us,ru" for two) and `variants`, the
 // `active` one of them in force. Nothing when the system's keyboard data does not know them, or
-// when the map is no keyboard's layout, as keyTableOfKeymap says.
+// when the map counts as none, as keyTableOfKeymap says.
 std::optional<LocalKeyTable> keyTableOfLayouts(const char* layouts, const char* variants = "",
                                                unsigned active = 0);
 // The table of a key map in the text form that a display loads, with its first layout in force.
 // Nothing when the text does not compile, or when no character in it takes Shift: such a map, as an
-// on-screen keyboard loads with a key for each character it types, is no keyboard's layout.
+// on-screen keyboard loads with a key for each character it types, counts as none.
 std::optional<LocalKeyTable> keyTableOfKeymap(const std::string& text);
 
 // Publishes the table of the display that the program is shown on (setLocalKeyTable), at once and
 // again whenever its key map or the layout in force change. Where no table can be read, as on a
-// display other than X11's, or where the key map is no keyboard's layout, it publishes none.
+// display other than X11's, or where the key map counts as none, it publishes none.
 class LocalKeyboard : public QObject, private QAbstractNativeEventFilter {
  public:
   explicit LocalKeyboard(QObject* parent = nullptr);

@@ -298,7 +298,7 @@ TEST_P(LocalLayoutAsSent, AClickOrAWheelStepKeepsTheCharacterOfAHeldKey) {
   }
 }
 
-// A virtual keyboard's key map, one key for each character on one level, is no layout's: the
+// A virtual keyboard's key map, one key for each character on one level, counts as none: the
 // program sends each character with the Shift that a US keyboard gives it, from the keyboard and
 // from the text area. A layout's map that replaces it counts again, as a UK `<` that takes Shift
 // shows. The text area opens by keys that such a map lacks, before the map is loaded.

@@ -87,9 +87,9 @@ TEST(KeyboardTable, EachLayoutHasACharacterOnTheFirstLevelOfAnyKeyThatTypesIt) {
 }
 
 // The key map that an on-screen keyboard loads, a key for each character on one level of its own,
-// is no keyboard's layout, until a character in it takes Shift: on the second level or the fourth,
-// not on the third.
-TEST(KeyboardTable, AKeyMapInWhichNoCharacterTakesShiftIsNoLayout) {
+// counts as none, until a character in it takes Shift: on the second level or the fourth, not on
+// the third.
+TEST(KeyboardTable, AKeyMapInWhichNoCharacterTakesShiftCountsAsNone) {
   std::ifstream file(test::sourcePath("tests/support/data/one_level_keymap.xkb"));
   std::stringstream text;
   text << file.rdbuf();
