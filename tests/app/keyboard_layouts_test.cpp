@@ -13,6 +13,7 @@
 #include "support/app/app_test.h"
 #include "support/app/running_program.h"
 #include "support/paths.h"
+#include "support/rfb_tap.h"
 #include "ui/theme.h"
 
 namespace zerb::test {
@@ -88,7 +89,7 @@ class LocalLayout : public testing::TestWithParam<Desk> {
 
   void connect(const Layouts& layouts) {
     desk_.emplace(GetParam(), layouts);
-    settleProfile({localComputer(ConnectionKind::Vnc, "Desk", desk_->port())});
+    settleProfile({localComputer(ConnectionKind::Vnc, "Desk", computerPort())});
     program_.emplace(profile_.path());
     ASSERT_TRUE(waitUntil([&] { return program_->shows(ui::theme::kAccent.rgb() & RGB_MASK); }))
         << "no list";
@@ -152,6 +153,9 @@ class LocalLayout : public testing::TestWithParam<Desk> {
     desktop.clearEvents();
     return arrived ? typed : typed + " (and no " + std::string(last) + ")";
   }
+
+  // The port that the saved computer names, once the desktop is up.
+  virtual uint16_t computerPort() { return desk_->port(); }
 
   TestProfile profile_;
   std::optional<LayoutDesk> desk_;
@@ -390,6 +394,150 @@ TEST_P(LocalLayoutAsSent, ALayoutPutInForceDuringASessionIsTakenUp) {
     EXPECT_EQ(typedUpTo("x"), row.typed);
     quit();
   }
+}
+
+// The program reached through a tap, which reads on the wire what it sends. A desktop cannot show
+// that a key was let go twice: its X server drops the release of a key that is up.
+class KeysOnTheWire : public LocalLayout {
+ protected:
+  uint16_t computerPort() override { return tap_.emplace(desk_->port()).port(); }
+
+  // How often `keysym` went down, or up, on the wire from event `from` on.
+  size_t pressesOf(uint32_t keysym, size_t from) { return count(keysym, true, from); }
+  size_t releasesOf(uint32_t keysym, size_t from) { return count(keysym, false, from); }
+
+  size_t count(uint32_t keysym, bool down, size_t from) {
+    const std::vector<RfbInput> input = tap_->input();
+    return static_cast<size_t>(std::count_if(
+        input.begin() + static_cast<ptrdiff_t>(std::min(from, input.size())), input.end(),
+        [&](const RfbInput& each) {
+          return each.kind == RfbInput::Kind::Key && each.down == down && each.keysym == keysym;
+        }));
+  }
+
+  std::string wireSince(size_t from) {
+    const std::vector<RfbInput> input = tap_->input();
+    return describe(std::span(input).subspan(std::min(from, input.size())));
+  }
+
+  std::optional<RfbTap> tap_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Program, KeysOnTheWire,
+                         testing::Values(Desk::Vnc, Desk::X11vnc, Desk::X11vncNoModTweak,
+                                         Desk::X0vnc),
+                         testing::PrintToStringParamName());
+
+// In one session, whose layouts change on both displays, the user holds a character's key with
+// the modifier that the layout types it with until the desktop repeats it, and clicks; holds a
+// second as well, before the first repeats, and clicks again; lets go of both, and types a letter,
+// which marks the end. A character that the program sends with a Shift or AltGr of its own, or
+// with the held Shift let go, is let go of at the click, and so both are up on the desktop when
+// the user lets go of them. On the wire each key is let go of only while it is down, and at the
+// end none is down and no button; on the desktop none is held.
+TEST_P(KeysOnTheWire, EveryKeyHeldAcrossTwoClicksIsLetGoOnce) {
+  struct Key {
+    // The key code, and the keysym that goes on the wire for it.
+    std::string code;
+    uint32_t keysym;
+    // Whether every server types it; x0vncserver types no US keysym of a Russian letter's key.
+    bool typedEverywhere = true;
+  };
+  // Keys for which the program sends `sent` once it has taken up a layout, and the desktop ends on
+  // `typed` once its server has. x11vnc reads its table again a while after a change, and lets go
+  // of a key held across that by the key of the new table, leaving the old one down.
+  struct Probe {
+    std::string keys;
+    uint32_t sent = 0;
+    std::string typed;
+  };
+  struct Row {
+    std::string layout;
+    unsigned group = 0;
+    // None for the layout that the session starts with.
+    Probe probe;
+    // The key code held with both keys, if any.
+    std::string modifier;
+    Key first;
+    Key second;
+    // The desktop US, and the program's display the key map of one level.
+    bool oneLevelMap = false;
+  };
+  constexpr const char* kShift = "50";
+  constexpr const char* kAltGr = "108";
+  const Row rows[] = {
+      // Shift with `,` types `<`, which goes with the held Shift let go; `>` goes with it held.
+      {"us", 0, {}, kShift, {"59", '<'}, {"60", '>'}},
+      // AltGr is added for `²` and `³`, the Latin-1 characters of its third level.
+      {"gb", 0, {"Shift_L+48", '@', "@"}, kAltGr, {"11", 0xB2}, {"12", 0xB3}},
+      // AltGr is added for `@` and `{`.
+      {"de", 0, {"20", 0xDF, "ß"}, kAltGr, {"24", '@'}, {"16", '{'}},
+      // AltGr is added for `°` and `&`.
+      {"cz", 0, {"10", '+', "+"}, kAltGr, {"52", 0xB0}, {"54", '&'}},
+      // Nothing is added or let go: the letter `Ф` goes as the capital of its US keysym, and `,`
+      // with the Shift as held.
+      {"us,ru", 1, {"61 10", '.', "1"}, kShift, {"38", 'A', false}, {"61", ','}},
+      // A Shift is added for `@` and for `>`, each on a key of its own, of one level.
+      {"us", 0, {"164", '@', "@"}, "", {"164", '@'}, {"162", '>'}, true},
+  };
+  ASSERT_NO_FATAL_FAILURE(connect(Layouts{.desktop = "us", .repeats = true}));
+  const QPoint middle = program_->find(kRemoteDesktop).center();
+  program_->xdotool(
+      {"mousemove", "--sync", std::to_string(middle.x()), std::to_string(middle.y())});
+  XDesktop& desktop = desk_->desktop();
+  XServer& local = program_->screen();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.oneLevelMap ? "one level" : row.layout);
+    const size_t from = tap_->input().size();
+    if (!row.probe.keys.empty()) {
+      desk_->screen().setLayout(row.layout);
+      if (row.oneLevelMap) {
+        local.loadKeymap(sourcePath("tests/support/data/one_level_keymap.xkb"));
+      } else {
+        local.setLayout(row.layout);
+      }
+      if (row.group != 0) {
+        desk_->screen().lockGroup(row.group);
+        local.lockGroup(row.group);
+      }
+      ASSERT_TRUE(waitUntil([&] {
+        const size_t sent = tap_->input().size();
+        local.pressKeys(row.probe.keys + " space");
+        return typedUpTo(" ").ends_with(row.probe.typed + " ") &&
+               pressesOf(row.probe.sent, sent) > 0;
+      })) << "the layouts were not taken up: "
+          << wireSince(from);
+    }
+    // Faster on the desktop, which would type a wrong character between two local repeats. Slow
+    // locally, so that the second key goes down before the first repeats after the click.
+    desktop.repeatHeldKeys(100, 50);
+    local.desktop().repeatHeldKeys(400, 1);
+
+    for (const Key* key : {&row.first, &row.second}) {
+      SCOPED_TRACE(key->code);
+      const size_t held = tap_->input().size();
+      desktop.clearEvents();
+      const bool withModifier = key == &row.first && !row.modifier.empty();
+      local.pressKeys((withModifier ? "+" + row.modifier + " +" : "+") + key->code);
+      EXPECT_TRUE(waitUntil([&] { return pressesOf(key->keysym, held) >= 2; }))
+          << "the local keyboard did not repeat the key: " << wireSince(held);
+      if (key->typedEverywhere || GetParam() != Desk::X0vnc) {
+        EXPECT_TRUE(waitUntil([&] { return desktop.keysPressed().size() >= 2; }))
+            << "the desktop did not repeat the key";
+      }
+      program_->xdotool({"click", "1"});
+    }
+    local.pressKeys("-" + row.first.code + " -" + row.second.code +
+                    (row.modifier.empty() ? "" : " -" + row.modifier) + " x");
+    EXPECT_TRUE(waitUntil([&] { return releasesOf('x', from) > 0; }))
+        << "the letter did not arrive: " << wireSince(from);
+    const std::vector<RfbInput> input = tap_->input();
+    EXPECT_EQ(inputFaults(std::span(input).subspan(from)), "") << wireSince(from);
+    EXPECT_TRUE(waitUntil([&] { return desktop.keysHeld().empty(); }))
+        << testing::PrintToString(desktop.keysHeld()) << " stayed down";
+  }
+  EXPECT_EQ(tap_->unreadable(), "");
+  quit();
 }
 
 }  // namespace
