@@ -198,8 +198,10 @@ X11vncServer::~X11vncServer() {
 X0vncServer::X0vncServer(const std::string& layout, const std::string& variant) {
   desktop();  // Hides the pointer before any client sees it.
   if (!layout.empty()) screen_.setLayout(layout, variant);
-  launch(confined({"X0tigervnc", "-display", screen_.display(), "-rfbport", expand("$PORT"),
-                   "-interface", "127.0.0.1", "-localhost", "-SecurityTypes", "None"}));
+  // As for x11vnc, shared memory would outlive a server that is killed.
+  launch(confined({"X0tigervnc", "-display", screen_.display(), "-UseSHM=0", "-rfbport",
+                   expand("$PORT"), "-interface", "127.0.0.1", "-localhost", "-SecurityTypes",
+                   "None"}));
 }
 
 // Before the display that it shows.

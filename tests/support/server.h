@@ -24,6 +24,8 @@ class Server {
   const TempDir& dir() const { return dir_; }
   // What the server has logged since it last started.
   std::string log() const;
+  // The process that was started last, which may have children in its group.
+  pid_t pid() const { return process_->pid(); }
 
   // Ends the server as a crash would.
   virtual void kill();

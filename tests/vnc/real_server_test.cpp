@@ -1,4 +1,8 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
 
 #include "base/bytes.h"
 #include "desktop/connection_flags.h"
@@ -12,6 +16,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using Kind = DesktopEvent::Kind;
 
 // Odd sides leave partial tiles at both edges. Only eight bytes of the password count.
@@ -73,6 +78,32 @@ std::string followNoiseToTheEnd(Server& server, XDesktop& desktop, const TcpTap&
   server.kill();
   EXPECT_TRUE(client.ends());
   return logged;
+}
+
+// The processes of the group that `member` belongs to.
+std::set<pid_t> groupOf(pid_t member) {
+  const pid_t leader = getpgid(member);
+  std::set<pid_t> group;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const pid_t pid = atoi(entry.path().filename().c_str());
+    if (pid > 0 && getpgid(pid) == leader) group.insert(pid);
+  }
+  return group;
+}
+
+// The processes that made the System V shared-memory segments that the system still holds.
+std::vector<pid_t> segmentCreators() {
+  std::ifstream table("/proc/sysvipc/shm");
+  std::string header;
+  std::getline(table, header);
+  std::vector<pid_t> creators;
+  for (std::string key, id, permissions, size; table >> key >> id >> permissions >> size;) {
+    pid_t creator = 0;
+    table >> creator;
+    creators.push_back(creator);
+    table.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return creators;
 }
 
 void tap(uint16_t type, uint16_t code, uint16_t flags = 0) {
@@ -216,6 +247,26 @@ TEST(VncSession, EndsWhenTheServerDiesOrRefuses) {
   RunningClient refused(server.port());
   EXPECT_TRUE(refused.ends());
   EXPECT_FALSE(gRDP_Err_Flag);
+}
+
+// The system keeps a segment that nothing holds until it restarts, so each leaked one adds up.
+TEST(X0vncSession, AKilledServerLeavesNoSharedMemoryAfterReadingTheScreen) {
+  X0vncServer server;
+  XDesktop& desktop = server.desktop();
+  desktop.paint(desktopPicture(desktop.width(), desktop.height()));
+  std::set<pid_t> group;
+  {
+    RunningClient client(server.port());
+    expectSamePicture(desktop, client);
+    group = groupOf(server.pid());
+    server.kill();
+    EXPECT_TRUE(client.ends());
+  }
+  ASSERT_TRUE(group.contains(server.pid()));
+  std::vector<pid_t> leftByTheServer;
+  std::ranges::copy_if(segmentCreators(), std::back_inserter(leftByTheServer),
+                       [&](pid_t creator) { return group.contains(creator); });
+  EXPECT_THAT(leftByTheServer, IsEmpty());
 }
 
 }  // namespace
